@@ -1,0 +1,44 @@
+#!/bin/sh
+# Installs the Debian packages that KOVRA Config needs, when they are missing.
+#   scripts/setup.sh build   what building the native program needs
+#   scripts/setup.sh test    that, and what every test needs (FLTK, Xvfb,
+#                            the mingw-w64 toolchain, Wine, NSIS, clang)
+# As root it runs apt-get; otherwise it prints the line to run.
+set -eu
+
+build="build-essential cmake libfltk1.3-dev"
+test="$build libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick \
+g++-mingw-w64-i686 wine wine32:i386 nsis clang libclang-rt-14-dev \
+desktop-file-utils xdg-utils shared-mime-info hyperfine valgrind"
+
+case "${1:-test}" in
+  build) wanted=$build ;;
+  test) wanted=$test ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
+
+missing=""
+for package in $wanted; do
+  if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $package"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+needs_i386=""
+case "$missing" in *:i386*) needs_i386=yes ;; esac
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing Debian packages. Install them with:" >&2
+  [ -n "$needs_i386" ] && echo "  sudo dpkg --add-architecture i386" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends$missing" >&2
+  exit 1
+fi
+
+if [ -n "$needs_i386" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+# shellcheck disable=SC2086
+apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,23 @@
+// The entry: looks at the command line once, runs one mode and ends with 0.
+//   one argument, not "/firstrun"  the launch of that configuration file
+//   "/firstrun" (any case)         the first-run registration; the dialog when
+//                                  nothing could be found
+//   anything else                  the configuration dialog
+#include "association/association.h"
+#include "launch/launch.h"
+#include "platform/commandline.h"
+#include "platform/text.h"
+#include "ui/Unit1.h"
+
+int main(int argc, char** argv) {
+  CaptureCommandLine(argc, argv);
+  if (ParamCount() == 1) {
+    if (AsciiLowerCase(ParamStr(1)) != "/firstrun") {
+      StartAxapta();
+      return 0;
+    }
+    if (AutoSetAxaptaSti()) return 0;
+  }
+  RunConfigurationDialog();
+  return 0;
+}

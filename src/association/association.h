@@ -1,0 +1,30 @@
+// The association store: the client program path and the shell registration
+// of the program's file type, under HKEY_CLASSES_ROOT. None of these raises an
+// error to its caller; each reports its own failures in the error box.
+#ifndef KOVRA_ASSOCIATION_ASSOCIATION_H_
+#define KOVRA_ASSOCIATION_ASSOCIATION_H_
+
+#include <string>
+
+// The stored client program path, or "" when none is registered.
+std::string GetAxaptaSti();
+
+// A client program path derived from the served product's own open command
+// for its configuration files, or "".
+std::string GetDefaultAxaptaSti();
+
+// Writes the whole registration with `path` as the client program path.
+void SetAxaptaSti(const std::string& path);
+
+// The first-run registration: true when a path was derived and written.
+bool AutoSetAxaptaSti();
+
+// The served product's open command stripped down to a program path: quotes
+// and every "%1" removed, blanks trimmed.
+std::string StripOpenCommand(const std::string& command);
+
+// The open command registered for the file type: `program` in quotes, a
+// space, and "%1" in quotes.
+std::string OpenCommandFor(const std::string& program);
+
+#endif  // KOVRA_ASSOCIATION_ASSOCIATION_H_

@@ -1,0 +1,19 @@
+// The utility module of the launch: the temporary directory and the program
+// starter.
+#ifndef KOVRA_LAUNCH_UTILITY_H_
+#define KOVRA_LAUNCH_UTILITY_H_
+
+#include <string>
+
+// The show state of a normal window (SW_SHOWNORMAL).
+inline constexpr int kShowNormal = 1;
+
+// The temporary directory as the platform reports it, normally with a
+// trailing delimiter.
+std::string GetTempDir();
+
+// Starts the program of `command_line` with `show_state`, without waiting.
+// Throws Exception when it cannot be started.
+void RunProgram(const std::string& command_line, int show_state);
+
+#endif  // KOVRA_LAUNCH_UTILITY_H_

@@ -1,0 +1,125 @@
+#include "platform/commandline.h"
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> arguments;
+  size_t i = 0;
+  const size_t n = line.size();
+  for (;;) {
+    for (;;) {
+      while (i < n && IsBlank(line[i])) ++i;
+      if (i + 1 < n && line[i] == '"' && line[i + 1] == '"') {
+        i += 2;
+      } else {
+        break;
+      }
+    }
+    std::string argument;
+    while (i < n && !IsBlank(line[i])) {
+      if (line[i] == '"') {
+        ++i;
+        while (i < n && line[i] != '"') argument += line[i++];
+        if (i < n) ++i;
+      } else {
+        argument += line[i++];
+      }
+    }
+    if (argument.empty()) break;
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+std::vector<std::string> SplitCrtArguments(std::string_view line) {
+  std::vector<std::string> arguments;
+  size_t i = 0;
+  const size_t n = line.size();
+  for (;;) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == n) break;
+    std::string argument;
+    bool quoted = false;
+    while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      if (line[i] == '\\') {
+        size_t backslashes = 0;
+        while (i < n && line[i] == '\\') ++backslashes, ++i;
+        if (i < n && line[i] == '"') {
+          argument.append(backslashes / 2, '\\');
+          if (backslashes % 2 == 1) {
+            argument += '"';
+            ++i;
+          }
+        } else {
+          argument.append(backslashes, '\\');
+        }
+      } else if (line[i] == '"') {
+        if (quoted && i + 1 < n && line[i + 1] == '"') {
+          argument += '"';
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        argument += line[i++];
+      }
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+std::string QuoteArgument(std::string_view argument) {
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      quoted.append(2 * backslashes + 1, '\\');
+    } else {
+      quoted.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, '\\');
+  quoted += '"';
+  return quoted;
+}
+
+std::optional<ProgramAndArguments> ResolveProgram(
+    std::string_view line,
+    const std::function<std::optional<std::string>(const std::string&)>& find_file) {
+  if (!line.empty() && line[0] == '"') {
+    const size_t close = line.find('"', 1);
+    if (close != std::string_view::npos) {
+      if (auto program = find_file(std::string(line.substr(1, close - 1)))) {
+        return ProgramAndArguments{*program, std::string(line.substr(close + 1))};
+      }
+      return std::nullopt;
+    }
+  }
+  // The whole text first, then each prefix that ends before a space, longest first.
+  size_t end = line.size();
+  for (;;) {
+    if (end > 0) {
+      if (auto program = find_file(std::string(line.substr(0, end)))) {
+        const size_t rest = end < line.size() ? end + 1 : end;
+        return ProgramAndArguments{*program, std::string(line.substr(rest))};
+      }
+    }
+    if (end == 0) break;
+    const size_t space = line.rfind(' ', end - 1);
+    if (space == std::string_view::npos) break;
+    end = space;
+  }
+  return std::nullopt;
+}

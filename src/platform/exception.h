@@ -1,0 +1,24 @@
+// The program's one error class. The platform services throw it with their own
+// English messages ("Cannot open file %s", "Invalid data type for '%s'", ...);
+// GetAxaptaSti, GetDefaultAxaptaSti, SetAxaptaSti and StartAxapta catch it at
+// their boundary and report it in the error box.
+#ifndef KOVRA_PLATFORM_EXCEPTION_H_
+#define KOVRA_PLATFORM_EXCEPTION_H_
+
+#include <string>
+#include <utility>
+
+class Exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// Formats one of the services' messages: the first "%s" in `format` is
+// replaced by `argument`.
+std::string FormatMessage1(const char* format, const std::string& argument);
+
+#endif  // KOVRA_PLATFORM_EXCEPTION_H_

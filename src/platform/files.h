@@ -1,0 +1,55 @@
+// The file services of the launch: the configuration file is read, the launch
+// copy is written.
+#ifndef KOVRA_PLATFORM_FILES_H_
+#define KOVRA_PLATFORM_FILES_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// A file open for reading; others may read it while it is open.
+class InputFile {
+ public:
+  // Throws Exception "Cannot open file %s" with `name` unchanged, also when
+  // `name` is a folder.
+  explicit InputFile(const std::string& name);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Reads up to `size` bytes; 0 at the end of the file. Throws Exception
+  // "Cannot read file %s" on a read error.
+  size_t Read(char* buffer, size_t size);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// A file being written whole. On Linux it is written under a new private name
+// (mode 0600) in the target's folder and renamed into place by Commit, so a
+// reader never sees half of it; a symbolic link or another user's file at the
+// target is refused. On Windows the target is created or truncated and opened
+// without sharing. Dropped without Commit on Linux, nothing is left at the
+// target.
+class OutputFile {
+ public:
+  // Throws Exception "Cannot create file %s" with `name`.
+  explicit OutputFile(const std::string& name);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Throws Exception "Cannot write file %s".
+  void Write(const char* data, size_t size);
+  // Puts the whole file in place. Throws Exception "Cannot create file %s".
+  void Commit();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+#endif  // KOVRA_PLATFORM_FILES_H_

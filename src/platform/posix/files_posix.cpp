@@ -1,0 +1,82 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/exception.h"
+#include "platform/files.h"
+#include "platform/posix/fd.h"
+#include "platform/text.h"
+
+struct InputFile::Impl {
+  std::string name;
+  ScopedFd fd;
+};
+
+InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedFd()}) {
+  impl_->fd = ScopedFd(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (!impl_->fd.valid() || fstat(impl_->fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    throw Exception(FormatMessage1("Cannot open file %s", name));
+  }
+}
+
+InputFile::~InputFile() = default;
+
+size_t InputFile::Read(char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = read(impl_->fd.get(), buffer, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) throw Exception(FormatMessage1("Cannot read file %s", impl_->name));
+  }
+}
+
+// The copy is written under a private temporary name beside the target and
+// renamed over it when whole, so a client never reads half a copy, nothing is
+// ever written through a link planted at the target's name, and another
+// user's file is never written into.
+struct OutputFile::Impl {
+  std::string name;
+  std::string temp_name;
+  ScopedFd fd;
+  bool committed = false;
+};
+
+OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", ScopedFd()}) {
+  const std::string cannot_create = FormatMessage1("Cannot create file %s", name);
+  struct stat st;
+  if (lstat(name.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) throw Exception(cannot_create + ": a symbolic link is in its place");
+    if (st.st_uid != geteuid()) throw Exception(cannot_create + ": it belongs to another user");
+  }
+  std::string folder = DirectoryPart(name);
+  if (folder.empty()) folder = "./";
+  std::string temp_name = folder + ".kovra-XXXXXX";
+  impl_->fd = ScopedFd(mkostemp(temp_name.data(), O_CLOEXEC));  // mode 0600, O_EXCL
+  if (!impl_->fd.valid()) throw Exception(cannot_create);
+  impl_->temp_name = temp_name;
+}
+
+OutputFile::~OutputFile() {
+  if (!impl_->committed && !impl_->temp_name.empty()) {
+    impl_->fd.Close();
+    unlink(impl_->temp_name.c_str());
+  }
+}
+
+void OutputFile::Write(const char* data, size_t size) {
+  if (!WriteAll(impl_->fd.get(), data, size)) {
+    throw Exception(FormatMessage1("Cannot write file %s", impl_->name));
+  }
+}
+
+void OutputFile::Commit() {
+  if (!impl_->fd.Close()) throw Exception(FormatMessage1("Cannot write file %s", impl_->name));
+  if (rename(impl_->temp_name.c_str(), impl_->name.c_str()) != 0) {
+    throw Exception(FormatMessage1("Cannot create file %s", impl_->name));
+  }
+  impl_->committed = true;
+}

@@ -1,0 +1,57 @@
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/commandline.h"
+#include "platform/exception.h"
+#include "platform/posix/posix_error.h"
+#include "platform/process.h"
+
+extern char** environ;
+
+std::string ModuleFileName() {
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return "";
+    if (static_cast<size_t>(n) < path.size()) {
+      path.resize(static_cast<size_t>(n));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+namespace {
+
+std::optional<std::string> FindRegularFile(const std::string& name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return name;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void StartProgram(const std::string& command_line, int /*show_state*/) {
+  const auto resolved = ResolveProgram(command_line, FindRegularFile);
+  if (!resolved) throw Exception(FormatMessage1("Cannot find program %s", command_line));
+
+  std::vector<std::string> arguments = SplitCrtArguments(resolved->arguments);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(resolved->program.c_str()));
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  // posix_spawn, never a shell: the program runs by its full name and gets
+  // its arguments as they are.
+  pid_t pid;
+  const int error = posix_spawn(&pid, resolved->program.c_str(), /*file_actions=*/nullptr,
+                                /*attrp=*/nullptr, argv.data(), environ);
+  if (error != 0) {
+    throw Exception(FormatMessage1("Cannot start program %s", resolved->program) + ": " +
+                    ErrnoText(error));
+  }
+}

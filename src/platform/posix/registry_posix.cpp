@@ -1,0 +1,215 @@
+// HKEY_CLASSES_ROOT as one REGEDIT4 file, $XDG_CONFIG_HOME/kovra/
+// HKEY_CLASSES_ROOT.reg. A writer holds an exclusive lock on a separate lock
+// file, never unlinked, for the registry object's whole life, so readers
+// (under a shared lock) see all of one operation's writes or none of them.
+// Every change is written whole to a new file beside the store, flushed, and
+// renamed over it, and the folder is flushed: a kill at any moment leaves the
+// old store or the new one. A store that cannot be read or parsed is reported
+// and never overwritten; a store whose file is marked read-only is read but
+// never written.
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/exception.h"
+#include "platform/posix/fd.h"
+#include "platform/posix/posix_error.h"
+#include "platform/posix/regfile.h"
+#include "platform/registry.h"
+
+namespace {
+
+constexpr char kStoreName[] = "HKEY_CLASSES_ROOT.reg";
+constexpr char kLockName[] = "HKEY_CLASSES_ROOT.reg.lock";
+constexpr char kNewPrefix[] = "HKEY_CLASSES_ROOT.reg.new-";
+
+std::string StoreFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return std::string(config) + "/kovra";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    const passwd* user = getpwuid(getuid());
+    home = user != nullptr ? user->pw_dir : "/";
+  }
+  return std::string(home) + "/.config/kovra";
+}
+
+// Makes `folder` and its missing parents (mode 0700).
+bool MakeFolders(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  if (errno != ENOENT) return false;
+  const size_t slash = folder.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  return MakeFolders(folder.substr(0, slash)) && (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
+}
+
+}  // namespace
+
+struct Registry::Impl {
+  explicit Impl(RegistryAccess a) : access(a) {}
+
+  RegistryAccess access;
+  std::string folder = StoreFolder();
+  std::string store_path = folder + "/" + kStoreName;
+  ScopedFd lock;
+  bool loaded = false;
+  bool writable = false;  // the exclusive lock is held and the store may be replaced
+  mode_t store_mode = 0600;
+  RegStore store;
+  std::optional<std::string> current;  // the open key's path
+
+  void Load();
+  void LoadForReading();
+  void LoadForWriting();
+  void ReadStore();
+  void RemoveLeftovers() const;
+  bool Save(const RegStore& next);
+};
+
+void Registry::Impl::Load() {
+  if (loaded) return;
+  if (access == RegistryAccess::kWrite) {
+    LoadForWriting();
+  } else {
+    LoadForReading();
+  }
+  loaded = true;
+}
+
+void Registry::Impl::LoadForReading() {
+  // The lock file is made when the folder allows it; a read-only folder
+  // without one is read as it stands (writers only ever rename whole files).
+  const std::string lock_path = folder + "/" + kLockName;
+  lock = ScopedFd(open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock.valid()) lock = ScopedFd(open(lock_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (lock.valid()) {
+    while (flock(lock.get(), LOCK_SH) != 0 && errno == EINTR) {
+    }
+  }
+  ReadStore();
+  lock.Close();
+}
+
+void Registry::Impl::LoadForWriting() {
+  if (!MakeFolders(folder)) return;
+  const std::string lock_path = folder + "/" + kLockName;
+  lock = ScopedFd(open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock.valid()) return;
+  while (flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      lock.Close();
+      return;
+    }
+  }
+  ReadStore();
+  struct stat st;
+  if (stat(store_path.c_str(), &st) == 0) {
+    store_mode = st.st_mode & 07777;
+    if ((st.st_mode & S_IWUSR) == 0) return;  // marked read-only: read, never written
+  }
+  writable = true;
+  RemoveLeftovers();
+}
+
+void Registry::Impl::ReadStore() {
+  ScopedFd fd(open(store_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return;  // no store yet: no keys
+    throw Exception("Cannot read registry store " + store_path + ": " + ErrnoText(errno));
+  }
+  std::string text;
+  char buffer[16 * 1024];
+  for (;;) {
+    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Exception("Cannot read registry store " + store_path + ": " + ErrnoText(errno));
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  store = ParseRegFile(text, store_path);
+}
+
+// New files left by a writer that was killed before its rename; only the
+// holder of the exclusive lock ever makes them, so they are stale now.
+void Registry::Impl::RemoveLeftovers() const {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::string_view(entry->d_name).rfind(kNewPrefix, 0) == 0) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
+}
+
+bool Registry::Impl::Save(const RegStore& next) {
+  const std::string text = FormatRegFile(next);
+  std::string temp_path = folder + "/" + kNewPrefix + "XXXXXX";
+  ScopedFd fd(mkostemp(temp_path.data(), O_CLOEXEC));
+  if (!fd.valid()) return false;
+  const bool written = WriteAll(fd.get(), text.data(), text.size()) &&
+                       fchmod(fd.get(), store_mode) == 0 && fsync(fd.get()) == 0 && fd.Close();
+  if (!written || rename(temp_path.c_str(), store_path.c_str()) != 0) {
+    unlink(temp_path.c_str());
+    return false;
+  }
+  // The rename itself must reach the disk too.
+  ScopedFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) fsync(dir.get());
+  store = next;
+  return true;
+}
+
+Registry::Registry(RegistryAccess access) : impl_(std::make_unique<Impl>(access)) {}
+
+Registry::~Registry() = default;
+
+bool Registry::OpenKey(const std::string& path, bool create) {
+  CloseKey();
+  impl_->Load();
+  if (impl_->store.FindKey(path) != nullptr) {
+    if (create && !impl_->writable) return false;  // write access asked and not to be had
+    impl_->current = path;
+    return true;
+  }
+  if (!create || !impl_->writable) return false;
+  RegStore next = impl_->store;
+  next.CreateKey(path);
+  if (!impl_->Save(next)) return false;
+  impl_->current = path;
+  return true;
+}
+
+std::string Registry::ReadString(const std::string& name) {
+  RegKey* key = impl_->current ? impl_->store.FindKey(*impl_->current) : nullptr;
+  if (key == nullptr) throw Exception("Failed to get data for '" + name + "'");
+  const RegValue* value = RegStore::FindValue(*key, name);
+  if (value == nullptr) return "";
+  if (value->type != kRegSz && value->type != kRegExpandSz) {
+    throw Exception("Invalid data type for '" + name + "'");
+  }
+  return value->data.substr(0, value->data.find('\0'));
+}
+
+void Registry::WriteString(const std::string& name, const std::string& text) {
+  const std::string failed = "Failed to set data for '" + name + "'";
+  if (!impl_->current || !impl_->writable) throw Exception(failed);
+  RegStore next = impl_->store;
+  RegKey* key = next.FindKey(*impl_->current);
+  if (key == nullptr) throw Exception(failed);
+  RegStore::SetValue(*key, name, kRegSz, text + '\0');
+  if (!impl_->Save(next)) throw Exception(failed);
+}
+
+void Registry::CloseKey() { impl_->current.reset(); }

@@ -1,0 +1,4 @@
+#include "platform/shell.h"
+
+// No Linux shell reads the store; desktop integration is installed instead.
+void NotifyAssociationsChanged() {}

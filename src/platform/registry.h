@@ -1,0 +1,49 @@
+// HKEY_CLASSES_ROOT through a registry object, the way the association store
+// uses it. One object per operation: created at its start, released at its end.
+#ifndef KOVRA_PLATFORM_REGISTRY_H_
+#define KOVRA_PLATFORM_REGISTRY_H_
+
+#include <memory>
+#include <string>
+
+enum class RegistryAccess {
+  kRead,   // keys open for reading only; OpenKey(path, true) fails
+  kWrite,  // keys open for reading and writing, and may be created
+};
+
+class Registry {
+ public:
+  explicit Registry(RegistryAccess access);
+  ~Registry();
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  // Opens the key at `path` (absolute from the root, beginning with a
+  // backslash) and makes it the current key, closing the one before. With
+  // `create`, a missing key and its missing parents are created. Returns
+  // false when the key does not exist or cannot be opened with the object's
+  // access. Raises no error of its own; the native store raises Exception
+  // when the store itself cannot be read.
+  bool OpenKey(const std::string& path, bool create);
+
+  // The named value of the current key ("" names the default value). A
+  // missing value, or one with no data, reads as "". String and expandable
+  // string data is returned as stored, up to its first NUL. Throws Exception
+  // "Invalid data type for '%s'" for any other type, and "Failed to get data
+  // for '%s'" when the read is refused.
+  std::string ReadString(const std::string& name);
+
+  // Stores `text` as a plain string (REG_SZ) with its terminating NUL.
+  // Throws Exception "Failed to set data for '%s'" when the write is refused.
+  void WriteString(const std::string& name, const std::string& text);
+
+  // Closes the current key, if any.
+  void CloseKey();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+#endif  // KOVRA_PLATFORM_REGISTRY_H_

@@ -1,0 +1,38 @@
+// Pure text and path helpers that every build shares. Text is bytes of the
+// ANSI code page; nothing here converts character sets.
+#ifndef KOVRA_PLATFORM_TEXT_H_
+#define KOVRA_PLATFORM_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+// The characters that end a directory part on this platform: backslash and
+// colon on Windows, '/' on Linux.
+extern const std::string_view kPathDelimiters;
+// The separator appended to a directory: '\' on Windows, '/' on Linux.
+extern const char kPathDelimiter;
+
+// The system's upper-case mapping of the ANSI code page, one entry per byte
+// value (CharUpperBuffA on Windows; the ASCII letters on Linux).
+const unsigned char* AnsiUpperCaseTable();
+
+// Only the ASCII letters A to Z are changed; every other byte stays.
+std::string AsciiLowerCase(std::string_view text);
+
+// Drops every leading and trailing character whose code is 32 or less.
+std::string Trim(std::string_view text);
+
+// Everything up to and including the last delimiter, or "" when there is none.
+std::string DirectoryPart(std::string_view path,
+                          std::string_view delimiters = kPathDelimiters);
+// Everything after the last delimiter, or the whole text when there is none.
+std::string FileNamePart(std::string_view path,
+                         std::string_view delimiters = kPathDelimiters);
+
+// The application's title: the executable's file name up to its first dot,
+// every letter after the first in lower case ("KOVRA_Config.exe" gives
+// "Kovra_config").
+std::string ApplicationTitle(std::string_view executable_path,
+                             std::string_view delimiters = kPathDelimiters);
+
+#endif  // KOVRA_PLATFORM_TEXT_H_

@@ -1,0 +1,161 @@
+// A double-click's road: the built program with one configuration file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program.h"
+
+using namespace std::string_literals;
+using Args = std::vector<std::string>;
+
+namespace {
+
+const std::string kConfig =
+    "-aos=Prod@server:2712\n"
+    "-bindir=%programfiles%\\Navision\\Axapta Client\\Bin\r\n"
+    "-log=%PROGRAMFILES%\\navision\\AXAPTA CLIENT\\log;%programfiles%\\Navision\\Axapta Client\r"
+    "-last line without ending";
+
+}  // namespace
+
+TEST(Launch, WritesTheCopyAndStartsTheClientWithIt) {
+  Sandbox box;
+  const std::string client = box.InstallClient("Navision/Axapta Client/Bin/ax32");
+  box.Register(client);
+  const std::string config = box.path("configs/Prod.kovra");
+  WriteBytes(config, kConfig);
+
+  const RunResult run = box.Run({config});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.error_output, "");
+
+  const std::string dir = box.path("Navision/Axapta Client/");
+  const std::string expected =
+      "-aos=Prod@server:2712\r\n"
+      "-bindir=" + dir + "\\Bin\r\n"
+      "-log=" + dir + "\\log;" + dir + "\r\n"
+      "-last line without ending\r\n";
+  const std::string copy_path = box.temp_dir() + "/AxaptaStart.Prod.kovra";
+  EXPECT_EQ(ReadBytes(copy_path), expected);
+  struct stat st;
+  ASSERT_EQ(stat(copy_path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // it can hold connection settings
+
+  ASSERT_TRUE(box.ClientStarted());
+  EXPECT_EQ(box.ClientArgv0(), client);
+  EXPECT_EQ(box.ClientArguments(), Args{copy_path});
+  EXPECT_EQ(box.ClientCopy(), expected);
+  EXPECT_EQ(ReadBytes(config), kConfig);  // the original is left alone
+}
+
+TEST(Launch, StoredSwitchesComeBeforeTheCopyAndTheLongestPathWins) {
+  Sandbox box;
+  // A decoy where the path would be cut at its first space.
+  box.InstallClient("Axapta");
+  const std::string client = box.InstallClient("Axapta Client/Bin/ax32");
+  box.Register(client + " -x -y=\"a b\"");
+  WriteBytes(box.path("Prod.kovra"), "%programfiles%\\Navision\\Axapta Client\n");
+
+  const RunResult run = box.Run({box.path("Prod.kovra")});
+  EXPECT_EQ(run.error_output, "");
+  ASSERT_TRUE(box.ClientStarted());
+  EXPECT_EQ(box.ClientArgv0(), client);
+  EXPECT_EQ(box.ClientArguments(),
+            (Args{"-x", "-y=a b", box.temp_dir() + "/AxaptaStart.Prod.kovra"}));
+  // The directory part of the stored text, switches and all, less "Bin/".
+  EXPECT_EQ(box.ClientCopy(), box.path("Axapta Client/") + "\r\n");
+}
+
+TEST(Launch, SameNameFromAnotherFolderOverwritesTheCopy) {
+  Sandbox box;
+  box.Register(box.InstallClient("c/Bin/ax32"));
+  WriteBytes(box.path("A/Prod.kovra"), "first\n");
+  WriteBytes(box.path("B/Prod.kovra"), "second\n");
+  box.Run({box.path("A/Prod.kovra")});
+  box.Run({box.path("B/Prod.kovra")});
+  EXPECT_EQ(ReadBytes(box.temp_dir() + "/AxaptaStart.Prod.kovra"), "second\r\n");
+  EXPECT_EQ(box.ClientCopy(), "second\r\n");
+}
+
+TEST(Launch, HostileFileNameReachesTheClientAsOneArgument) {
+  Sandbox box;
+  box.Register(box.InstallClient("c/Bin/ax32"));
+  const std::string name = "a \" -evil \\\" $(touch pwned) `id`; x\\.kovra";
+  WriteBytes(box.path(name), "x\n");
+  ASSERT_TRUE(std::filesystem::exists(box.path(name)));
+
+  const RunResult run = box.Run({box.path(name)});
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_EQ(box.ClientArguments(), Args{box.temp_dir() + "/AxaptaStart." + name});
+  EXPECT_EQ(box.ClientCopy(), "x\r\n");
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST(Launch, SymbolicLinkAtTheCopysNameIsRefusedAndItsTargetUntouched) {
+  Sandbox box;
+  box.Register(box.InstallClient("c/Bin/ax32"));
+  WriteBytes(box.path("victim"), "precious");
+  ASSERT_EQ(symlink(box.path("victim").c_str(), (box.temp_dir() + "/AxaptaStart.P.kovra").c_str()),
+            0);
+  WriteBytes(box.path("P.kovra"), "x\n");
+
+  const RunResult run = box.Run({box.path("P.kovra")});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\nCannot create file " +
+                                  box.temp_dir() +
+                                  "/AxaptaStart.P.kovra: a symbolic link is in its place\n");
+  EXPECT_EQ(ReadBytes(box.path("victim")), "precious");
+  EXPECT_FALSE(box.ClientStarted());
+}
+
+// The failures: each is one error box on standard error, exit code 0, and no
+// client; the copy exists only where the failure comes after it.
+TEST(Launch, FailuresAreReportedAndStartNothing) {
+  struct Case {
+    const char* label;
+    bool registered;
+    std::string client;      // stored path, relative to the sandbox ("" none)
+    std::string argument;    // relative to the sandbox
+    bool make_config;
+    bool temp_missing;
+    std::string message;     // after "Fejl - StartAxapta\r\n"; @ is the sandbox
+    bool copy_written;
+  };
+  const Case cases[] = {
+      {"missing file", true, "c/Bin/ax32", "missing.kovra", false, false,
+       "Cannot open file @/missing.kovra", false},
+      {"a folder", true, "c/Bin/ax32", "configs", false, false, "Cannot open file @/configs", false},
+      {"no registration", false, "", "P.kovra", true, false, "No client program is registered", true},
+      {"registered client missing", true, "gone/Bin/ax32", "P.kovra", true, false,
+       "Cannot find program @/gone/Bin/ax32 \"@/tmp/AxaptaStart.P.kovra\"", true},
+      {"temp folder missing", true, "c/Bin/ax32", "P.kovra", true, true,
+       "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra", false},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    std::filesystem::create_directories(box.path("configs"));
+    if (c.registered) {
+      box.InstallClient("c/Bin/ax32");
+      box.Register(box.path(c.client));
+    }
+    if (c.make_config) WriteBytes(box.path(c.argument), "%programfiles%\\Navision\\Axapta Client\n");
+    if (c.temp_missing) box.set_temp_dir(box.path("no-such-tmp"));
+
+    const RunResult run = box.Run({box.path(c.argument)});
+    std::string message = c.message;
+    for (size_t at; (at = message.find('@')) != std::string::npos;) message.replace(at, 1, box.root());
+    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\n" + message + "\n") << c.label;
+    EXPECT_FALSE(box.ClientStarted()) << c.label;
+    const bool copy = std::filesystem::exists(box.temp_dir() + "/AxaptaStart." +
+                                              std::filesystem::path(c.argument).filename().string());
+    EXPECT_EQ(copy, c.copy_written) << c.label;
+    if (c.copy_written && !c.registered) {
+      EXPECT_EQ(ReadBytes(box.temp_dir() + "/AxaptaStart.P.kovra"), "\r\n") << c.label;
+    }
+  }
+}

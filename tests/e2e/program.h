@@ -1,0 +1,58 @@
+// Runs the built program the way the shell would, in a private sandbox: its
+// own XDG_CONFIG_HOME (so its own store), TMPDIR and RECORD_DIR, and no
+// display. The test process is a subreaper, so a run waits for the program
+// and for every client that it started.
+#ifndef KOVRA_TESTS_E2E_PROGRAM_H_
+#define KOVRA_TESTS_E2E_PROGRAM_H_
+
+#include <string>
+#include <vector>
+
+#include "../unit/temp_folder.h"
+
+struct RunResult {
+  int exit_code = -1;
+  std::string error_output;  // standard error
+};
+
+class Sandbox {
+ public:
+  Sandbox();
+
+  // Runs `program` with `arguments` and waits for it and everything it started.
+  RunResult Run(const std::vector<std::string>& arguments,
+                const std::string& program = KOVRA_CONFIG_PATH) const;
+
+  // Puts a recording client at `relative_path` in the sandbox; returns its full path.
+  std::string InstallClient(const std::string& relative_path) const;
+  // Registers `client_path` as the store's "ax32.exe" value (with the rest of
+  // the registration as the program writes it).
+  void Register(const std::string& client_path) const;
+  // Seeds the served product's open command.
+  void SeedServedProduct(const std::string& open_command) const;
+
+  bool ClientStarted() const;
+  std::vector<std::string> ClientArguments() const;
+  std::string ClientArgv0() const;
+  std::string ClientCopy() const;
+
+  std::string StorePath() const { return config_dir() + "/kovra/HKEY_CLASSES_ROOT.reg"; }
+  std::string config_dir() const { return root_ / "config"; }
+  std::string temp_dir() const { return root_ / "tmp"; }
+  std::string record_dir() const { return root_ / "record"; }
+  std::string path(const std::string& relative) const { return root_ / relative; }
+  const std::string& root() const { return root_.path(); }
+  // Overrides TMPDIR for the runs ("" leaves it unset).
+  void set_temp_dir(const std::string& dir) { temp_override_ = dir; has_temp_override_ = true; }
+
+ private:
+  TempFolder root_;
+  std::string temp_override_;
+  bool has_temp_override_ = false;
+};
+
+// A value of the store, as raw data ("<missing>" when absent).
+std::string StoreData(const std::string& store_path, const std::string& key,
+                      const std::string& name);
+
+#endif  // KOVRA_TESTS_E2E_PROGRAM_H_

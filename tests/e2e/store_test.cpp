@@ -1,0 +1,104 @@
+// The native store under load and under faults, through real processes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/posix/regfile.h"
+#include "program.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+pid_t StartStoreTool(const Sandbox& box, const std::vector<std::string>& arguments) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("XDG_CONFIG_HOME", box.config_dir().c_str(), 1);
+    std::vector<char*> argv = {const_cast<char*>(STORE_TOOL_PATH)};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(STORE_TOOL_PATH, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+RegStore ParseStore(const Sandbox& box) {
+  return ParseRegFile(ReadBytes(box.StorePath()), box.StorePath());
+}
+
+}  // namespace
+
+TEST(Store, ManyWritersAtOnceLoseNoKey) {
+  Sandbox box;
+  constexpr int kWriters = 48;
+  std::vector<pid_t> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.push_back(StartStoreTool(box, {"set", "\\Test\\K" + std::to_string(i), "v",
+                                           "value " + std::to_string(i)}));
+  }
+  for (pid_t pid : writers) EXPECT_EQ(Wait(pid), 0);
+
+  RegStore store = ParseStore(box);
+  for (int i = 0; i < kWriters; ++i) {
+    RegKey* key = store.FindKey("\\Test\\K" + std::to_string(i));
+    ASSERT_NE(key, nullptr) << i;
+    EXPECT_EQ(RegStore::FindValue(*key, "v")->data, "value " + std::to_string(i) + '\0');
+  }
+}
+
+TEST(Store, WriterKilledAtAnyMomentLeavesTheOldOrTheNewStore) {
+  Sandbox box;
+  ASSERT_EQ(Wait(StartStoreTool(box, {"set", "\\Keep", "", "kept"})), 0);
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 30; ++round) {
+    const pid_t writer = StartStoreTool(box, {"hammer", "\\Count", "n", "100000"});
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    kill(writer, SIGKILL);
+    Wait(writer);
+
+    RegStore store = ParseStore(box);  // throws if a half-written file got in place
+    RegKey* keep = store.FindKey("\\Keep");
+    ASSERT_NE(keep, nullptr) << round;
+    EXPECT_EQ(RegStore::FindValue(*keep, "")->data, "kept\0"s);
+    if (RegKey* count = store.FindKey("\\Count")) {
+      if (RegValue* n = RegStore::FindValue(*count, "n")) {
+        EXPECT_GT(std::stoi(n->data), 0) << round;
+      }
+    }
+  }
+  // The next writer clears what killed writers left behind.
+  ASSERT_EQ(Wait(StartStoreTool(box, {"set", "\\Keep", "", "kept"})), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(box.config_dir() + "/kovra")) {
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos)
+        << entry.path();
+  }
+}
+
+TEST(Store, ReadOnlyFolderIsStillRead) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads and writes past the folder's mode";
+  Sandbox box;
+  ASSERT_EQ(Wait(StartStoreTool(box, {"set", "\\K", "v", "x"})), 0);
+  const std::string folder = box.config_dir() + "/kovra";
+  std::filesystem::remove(folder + "/HKEY_CLASSES_ROOT.reg.lock");
+  chmod(folder.c_str(), 0555);
+  EXPECT_EQ(Wait(StartStoreTool(box, {"get", "\\K", "v"})), 0);
+  EXPECT_EQ(Wait(StartStoreTool(box, {"set", "\\K", "v", "y"})), 1);
+  chmod(folder.c_str(), 0755);
+}

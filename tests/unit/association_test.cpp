@@ -1,0 +1,135 @@
+// The association operations against the real native store, in a private
+// XDG_CONFIG_HOME; error boxes go to standard error (no display).
+#include "association/association.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/posix/regfile.h"
+#include "platform/process.h"
+#include "temp_folder.h"
+
+using namespace std::string_literals;
+
+TEST(StripOpenCommand, RemovesQuotesAndPercentOneThenTrims) {
+  static const struct {
+    const char* command;
+    const char* path;
+  } cases[] = {
+      {"\"C:\\Axapta\\Bin\\ax32.exe\" \"%1\"", "C:\\Axapta\\Bin\\ax32.exe"},
+      {"\"C:\\Axapta\\Bin\\ax32.exe\" -x \"%1\"", "C:\\Axapta\\Bin\\ax32.exe -x"},
+      {"\"C:\\Axapta\\Bin\\ax32.exe\" \"%L\"", "C:\\Axapta\\Bin\\ax32.exe %L"},
+      {"C:\\ax32.exe %1 %1%1", "C:\\ax32.exe"},
+      {"%%11", "%1"},  // removed left to right, once over
+      {"ax32.exe \"%1\" %2", "ax32.exe  %2"},
+      {"\t \"\" %1 \r\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StripOpenCommand(c.command), c.path) << c.command;
+  }
+}
+
+TEST(OpenCommandFor, QuotesProgramAndPercentOne) {
+  EXPECT_EQ(OpenCommandFor("C:\\Tools\\KOVRA_Config.exe"), "\"C:\\Tools\\KOVRA_Config.exe\" \"%1\"");
+}
+
+class AssociationStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  std::string StorePath() const { return config_ / "kovra/HKEY_CLASSES_ROOT.reg"; }
+  RegStore Store() const { return ParseRegFile(ReadBytes(StorePath()), StorePath()); }
+  std::string Data(const char* key, const char* name) {
+    RegStore store = Store();
+    RegKey* k = store.FindKey(key);
+    RegValue* v = k ? RegStore::FindValue(*k, name) : nullptr;
+    return v ? v->data : "<missing>";
+  }
+
+  TempFolder config_;
+};
+
+TEST_F(AssociationStore, SetWritesTheFiveValuesAndGetReadsThePathBack) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(GetAxaptaSti(), "");  // nothing registered: empty, no box
+  SetAxaptaSti("/opt/axapta/Bin/ax32 -x");
+  EXPECT_EQ(GetAxaptaSti(), "/opt/axapta/Bin/ax32 -x");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  EXPECT_EQ(Data("\\.kovra", ""), "Axapta.Dravelo.AXCFile\0"s);
+  EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile", ""), "Axapta Configuration File\0"s);
+  EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile\\shell", ""), "open\0"s);
+  EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile\\shell\\open\\command", ""),
+            "\"" + ModuleFileName() + "\" \"%1\"" + '\0');
+  EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile\\shell\\open\\command", "ax32.exe"),
+            "/opt/axapta/Bin/ax32 -x\0"s);
+
+  SetAxaptaSti("");  // an empty path is saved as well
+  EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile\\shell\\open\\command", "ax32.exe"), "\0"s);
+  EXPECT_EQ(Store().keys().size(), 5u);
+}
+
+TEST_F(AssociationStore, ReadsReportTypeErrorsAndKeepExpandableStrings) {
+  WriteBytes(StorePath(),
+             "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\n"
+             "\"ax32.exe\"=dword:00000001\n\n"
+             "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
+             "@=hex(2):22,25,41,58,25,5c,61,78,33,32,2e,65,78,65,22,20,22,25,31,22,00,78,00\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(GetAxaptaSti(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kovra_unit_tests: Fejl - GetAxaptaSti\r\nInvalid data type for 'ax32.exe'\n");
+  // Expandable, unexpanded, cut at the first NUL.
+  EXPECT_EQ(GetDefaultAxaptaSti(), "%AX%\\ax32.exe");
+}
+
+TEST_F(AssociationStore, AutoSetWritesOnlyWhenThePathIsFound) {
+  EXPECT_FALSE(AutoSetAxaptaSti());  // no served product
+  EXPECT_FALSE(std::filesystem::exists(StorePath()));
+  WriteBytes(StorePath(), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
+                          "@=\"  \\\"%1\\\" \"\n");
+  EXPECT_FALSE(AutoSetAxaptaSti());  // nothing left after the strip
+  EXPECT_EQ(Store().keys().size(), 4u);
+
+  WriteBytes(StorePath(), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
+                          "@=\"\\\"/opt/Axapta Client/Bin/ax32\\\" -x \\\"%1\\\"\"\n");
+  EXPECT_TRUE(AutoSetAxaptaSti());
+  EXPECT_EQ(GetAxaptaSti(), "/opt/Axapta Client/Bin/ax32 -x");
+  EXPECT_EQ(Data("\\Axapta.AXCFile\\shell\\open\\command", ""),
+            "\"/opt/Axapta Client/Bin/ax32\" -x \"%1\"\0"s);  // the product's own key untouched
+}
+
+TEST_F(AssociationStore, DamagedStoreIsReportedAndNeverOverwritten) {
+  const std::string damaged = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra]\n@=\"unterminated\n";
+  WriteBytes(StorePath(), damaged);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(GetAxaptaSti(), "");
+  SetAxaptaSti("/opt/a/ax32");
+  const std::string expected_line = "Damaged registry store " + StorePath() + ", line 4: ";
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Fejl - GetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
+  EXPECT_NE(err.find("Fejl - SetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
+  EXPECT_EQ(ReadBytes(StorePath()), damaged);
+}
+
+TEST_F(AssociationStore, ReadOnlyStoreIsReadButNotWritten) {
+  SetAxaptaSti("/opt/a/ax32");
+  chmod(StorePath().c_str(), 0444);
+  const std::string before = ReadBytes(StorePath());
+  testing::internal::CaptureStderr();
+  SetAxaptaSti("/opt/b/ax32");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "kovra_unit_tests: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
+            "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
+            "\\Axapta.Dravelo.AXCFile\\shell\\open\\command\n");
+  EXPECT_EQ(ReadBytes(StorePath()), before);
+  EXPECT_EQ(GetAxaptaSti(), "/opt/a/ax32");
+}
