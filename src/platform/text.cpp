@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <algorithm>
+
 #include "platform/exception.h"
 
 namespace {
@@ -19,7 +21,7 @@ std::string FormatMessage1(const char* format, const std::string& argument) {
 
 std::string AsciiLowerCase(std::string_view text) {
   std::string lowered(text);
-  for (char& c : lowered) c = AsciiLower(c);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), AsciiLower);
   return lowered;
 }
 
@@ -43,7 +45,8 @@ std::string FileNamePart(std::string_view path, std::string_view delimiters) {
 
 std::string ApplicationTitle(std::string_view executable_path, std::string_view delimiters) {
   std::string title = FileNamePart(executable_path, delimiters);
-  title = title.substr(0, title.find('.'));
+  const size_t dot = title.find('.');
+  if (dot != std::string::npos) title.resize(dot);
   for (size_t i = 1; i < title.size(); ++i) title[i] = AsciiLower(title[i]);
   return title;
 }

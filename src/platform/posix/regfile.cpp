@@ -262,7 +262,7 @@ RegKey* RegStore::FindKey(std::string_view path) {
 
 RegKey& RegStore::CreateKey(std::string_view path) {
   path = NormalKeyPath(path);
-  if (RegKey* key = FindKey(path)) return *key;
+  if (RegKey* existing = FindKey(path)) return *existing;
   // Parents first, so that the file lists a key after the keys above it.
   const size_t parent_end = path.rfind('\\');
   if (parent_end != std::string_view::npos) CreateKey(path.substr(0, parent_end));
