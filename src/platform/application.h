@@ -1,0 +1,86 @@
+// The application object, forms and the file-open dialog as the dialog code
+// sees them, in the VCL's shape: the entry initialises the application,
+// creates the main form and runs it. Shared by every build; each platform
+// supplies only the toolkit of platform/forms.h.
+#ifndef KOVRA_PLATFORM_APPLICATION_H_
+#define KOVRA_PLATFORM_APPLICATION_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/forms.h"
+
+// The base of the program's forms. A derived form builds its controls in its
+// constructor, in tab order.
+class TForm {
+ public:
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+  virtual ~TForm();
+
+  // Closes the form; for the main form this ends Run.
+  void Close();
+
+ protected:
+  // Makes the form's window with `caption` and a client area of the given
+  // size. Needs an initialised application.
+  TForm(const std::string& caption, int client_width, int client_height);
+
+  TLabel* AddLabel(const TBounds& bounds, const std::string& caption);
+  TEdit* AddEdit(const TBounds& bounds, const std::string& text);
+  TButton* AddButton(const TBounds& bounds, const std::string& caption, TNotifyEvent on_click);
+
+ private:
+  friend class TApplication;
+  std::unique_ptr<FormWindow> window_;
+};
+
+// The file-open dialog. The fields carry the VCL's property names that the
+// form description uses.
+class TOpenDialog {
+ public:
+  std::string Title;
+  std::string Filter;  // "description|pattern", see platform/forms.h
+  std::string InitialDir;
+  std::string FileName;  // after a confirmed Execute: the chosen file's full path
+
+  // Shows the dialog modally; true when the user confirmed a file.
+  bool Execute();
+};
+
+class TApplication {
+ public:
+  // Opens the platform's toolkit. When no window can be shown (Linux without
+  // a display, or without the ui module) it says so on standard error, and
+  // CreateForm and Run then do nothing: the dialog mode still ends normally.
+  void Initialize();
+
+  // Creates the main form, of class `Form`, into `reference`. The program has
+  // one form; the application owns it.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    if (toolkit_ == nullptr || main_form_ != nullptr) return;
+    auto form = std::make_unique<Form>();
+    reference = form.get();
+    main_form_ = std::move(form);
+    forget_main_form_ = [&reference] { reference = nullptr; };
+  }
+
+  // Shows the main form and runs the message loop until it closes; then the
+  // forms are destroyed and the reference to the main form is cleared.
+  void Run();
+
+  // The toolkit that Initialize opened, or nullptr.
+  Toolkit* toolkit() const { return toolkit_; }
+
+ private:
+  Toolkit* toolkit_ = nullptr;
+  std::unique_ptr<TForm> main_form_;
+  std::function<void()> forget_main_form_;
+};
+
+// The one application object.
+extern TApplication* const Application;
+
+#endif  // KOVRA_PLATFORM_APPLICATION_H_
