@@ -5,6 +5,7 @@
 //   anything else                  the configuration dialog
 #include "association/association.h"
 #include "launch/launch.h"
+#include "platform/application.h"
 #include "platform/commandline.h"
 #include "platform/text.h"
 #include "ui/Unit1.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     }
     if (AutoSetAxaptaSti()) return 0;
   }
-  RunConfigurationDialog();
+  Application->Initialize();
+  Application->CreateForm(Form1);
+  Application->Run();
   return 0;
 }

@@ -1,8 +1,46 @@
 #include "ui/Unit1.h"
 
-#include <cstdio>
+#include "association/association.h"
+#include "platform/text.h"
 
-// The dialog is not built yet; say so instead of showing nothing.
-void RunConfigurationDialog() {
-  std::fputs("kovra_config: the configuration dialog is not built yet\n", stderr);
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 499;
+constexpr int kClientHeight = 113;
+
+}  // namespace
+
+// The form description: every position relative to the client area, the
+// controls made in tab order (Edit1, Button1, Button2).
+TForm1::TForm1() : TForm("KOVRA Konfiguration", kClientWidth, kClientHeight) {
+  Label1 = AddLabel({8, 8, 58, 13}, "Sti til Axapta");
+  // The design text, always replaced by FormCreate.
+  Edit1 = AddEdit({8, 24, 401, 21}, "Edit1");
+  Button1 = AddButton({416, 23, 75, 25}, "Gennemse...", [this] { Button1Click(); });
+  Button2 = AddButton({168, 72, 115, 25}, "Gem konfiguration", [this] { Button2Click(); });
+
+  OpenDialog1 = &open_dialog_;
+  OpenDialog1->Title = "Find ax32.exe";
+  OpenDialog1->Filter = "Axapta (ax.exe)|ax32.exe";
+  OpenDialog1->InitialDir = "c:\\";  // the design value; Button1Click replaces it
+
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Button1Click() {
+  OpenDialog1->InitialDir = DirectoryPart(Edit1->Text());
+  if (OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
+}
+
+void TForm1::FormCreate() { Edit1->SetText(GetAxaptaSti()); }
+
+void TForm1::Button2Click() {
+  // Not validated: an empty or missing path is saved as well, and the form
+  // closes even when the save reported a failure.
+  SetAxaptaSti(Edit1->Text());
+  Close();
 }

@@ -1,9 +1,33 @@
-// The configuration dialog.
+// Unit1: the configuration dialog, TForm1. It shows the stored client program
+// path, lets the user browse for the client and saves the path.
 #ifndef KOVRA_UI_UNIT1_H_
 #define KOVRA_UI_UNIT1_H_
 
-// Initialises the application, creates the dialog as its main form and runs
-// it until it closes.
-void RunConfigurationDialog();
+#include "platform/application.h"
+
+class TForm1 : public TForm {
+ public:
+  TLabel* Label1;
+  TEdit* Edit1;
+  TButton* Button1;
+  TButton* Button2;
+  TOpenDialog* OpenDialog1;
+
+  TForm1();
+  ~TForm1() override;
+
+  // Browse: the file-open dialog, opening in the field's directory.
+  void Button1Click();
+  // Fills the field with the stored client program path.
+  void FormCreate();
+  // Saves the field's text as it stands and closes the dialog.
+  void Button2Click();
+
+ private:
+  TOpenDialog open_dialog_;
+};
+
+// The dialog, once the application has created it.
+extern TForm1* Form1;
 
 #endif  // KOVRA_UI_UNIT1_H_

@@ -1,0 +1,16 @@
+// The file-open dialog's filter in FLTK's notation.
+#ifndef KOVRA_PLATFORM_POSIX_UI_FILTER_H_
+#define KOVRA_PLATFORM_POSIX_UI_FILTER_H_
+
+#include <string>
+#include <string_view>
+
+// Turns the VCL's notation, "description|pattern" pairs joined by '|', into
+// Fl_File_Chooser's: one "description (pattern)" per entry, entries joined by
+// a tab, several patterns of an entry ("a;b") as "{a,b}". The chooser takes
+// an entry's pattern from its first '(' to its last ')', so parentheses in a
+// description become square brackets: "Axapta (ax.exe)|ax32.exe" gives
+// "Axapta [ax.exe] (ax32.exe)". A description without a pattern is dropped.
+std::string FltkFilter(std::string_view vcl_filter);
+
+#endif  // KOVRA_PLATFORM_POSIX_UI_FILTER_H_

@@ -1,0 +1,71 @@
+#include "platform/posix/ui/fltk_common.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Pixmap.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <utility>
+
+#include "platform/posix/ui/kovra_icon.xpm"
+
+namespace {
+
+void SetDefaultIcon() {
+  static Fl_Pixmap pixmap(kovra_icon_xpm);
+  static Fl_RGB_Image icon(&pixmap, FL_BACKGROUND_COLOR);
+  Fl_Window::default_icon(&icon);
+}
+
+}  // namespace
+
+bool OpenDisplay(std::string* why_not) {
+  static bool opened = false;
+  if (opened) return true;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    *why_not = std::string("cannot open display ") + XDisplayName(nullptr);
+    return false;
+  }
+  fl_open_display(display);
+  Fl::scheme("gtk+");
+  SetDefaultIcon();
+  opened = true;
+  return true;
+}
+
+void CentreOnScreen(Fl_Window& window) {
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h, 0);
+  window.position(x + (w - window.w()) / 2, y + (h - window.h()) / 2);
+}
+
+void ShowAndWait(Fl_Window& window) {
+  window.show();
+  while (window.shown()) Fl::wait();
+}
+
+PlainText::PlainText(int x, int y, int w, int h, std::string text, Fl_Align align)
+    : Fl_Widget(x, y, w, h), text_(std::move(text)), align_(align) {
+  labelfont(FL_HELVETICA);
+  labelsize(kFontSize);
+  labelcolor(FL_FOREGROUND_COLOR);
+  box(FL_NO_BOX);
+}
+
+void PlainText::draw() {
+  draw_box();
+  fl_font(labelfont(), labelsize());
+  fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+  fl_draw(text_.c_str(), x(), y(), w(), h(), align_, /*img=*/nullptr, /*draw_symbols=*/0);
+}
+
+std::string LiteralLabel(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '@') out += '@';
+    out += c;
+  }
+  return out;
+}

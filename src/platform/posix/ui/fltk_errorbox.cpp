@@ -1,0 +1,93 @@
+// The error box on FLTK: a modal box centred on the screen, the application
+// title as its caption, the text as it stands, one OK button and no icon.
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/posix/ui/fltk_common.h"
+
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kMinTextWidth = 120;
+
+// The report's CR LF is one line break; so is a lone CR or LF.
+std::string WithLineBreaks(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// Enter and Escape end the box like its OK button, as in a message box; Ctrl+C
+// copies its text as it stands, so that a user can paste the report.
+class BoxWindow : public Fl_Window {
+ public:
+  BoxWindow(int w, int h, const std::string& text) : Fl_Window(w, h), text_(text) {}
+
+  int handle(int event) override {
+    if (event == FL_SHORTCUT) {
+      const int key = Fl::event_key();
+      if (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape) {
+        hide();
+        return 1;
+      }
+      if ((Fl::event_state() & FL_CTRL) && (key == 'c' || key == FL_Insert)) {
+        Fl::copy(text_.data(), static_cast<int>(text_.size()), /*clipboard=*/1);
+        return 1;
+      }
+    }
+    return Fl_Window::handle(event);
+  }
+
+ private:
+  std::string text_;
+};
+
+void HideWindow(Fl_Widget* button, void*) { button->window()->hide(); }
+
+}  // namespace
+
+bool ShowFltkErrorBox(const std::string& caption, const std::string& text) {
+  std::string why_not;
+  if (!OpenDisplay(&why_not)) return false;
+
+  const std::string shown = WithLineBreaks(text);
+  int sx, sy, sw, sh;
+  Fl::screen_work_area(sx, sy, sw, sh, 0);
+  // Long texts wrap at three quarters of the screen, as a message box does.
+  int text_w = std::max(kMinTextWidth, sw * 3 / 4 - 2 * kMargin), text_h = 0;
+  fl_font(FL_HELVETICA, kFontSize);
+  fl_measure(shown.c_str(), text_w, text_h, /*draw_symbols=*/0);
+  text_w = std::max(text_w, kMinTextWidth);
+
+  const int w = text_w + 2 * kMargin;
+  const int h = kMargin + text_h + kMargin + kButtonHeight + kMargin;
+  BoxWindow box(w, h, text);
+  box.copy_label(caption.c_str());
+  new PlainText(kMargin, kMargin, text_w, text_h, shown,
+                FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  auto* ok = new Fl_Button((w - kButtonWidth) / 2, h - kMargin - kButtonHeight, kButtonWidth,
+                           kButtonHeight, "OK");
+  ok->labelfont(FL_HELVETICA);
+  ok->labelsize(kFontSize);
+  ok->callback(&HideWindow);
+  box.end();
+  box.set_modal();
+  box.size_range(w, h, w, h);
+  CentreOnScreen(box);
+  ShowAndWait(box);
+  return true;
+}

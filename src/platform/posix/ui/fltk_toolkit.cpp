@@ -1,0 +1,159 @@
+// The window services on FLTK: forms, their controls, the message loop and
+// the file-open dialog, as platform/forms.h asks of every platform.
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+#include <FL/filename.H>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/posix/ui/filter.h"
+#include "platform/posix/ui/fltk_common.h"
+#include "platform/posix/ui/module.h"
+
+namespace {
+
+class FltkLabel : public TLabel {};
+
+class FltkEdit : public TEdit {
+ public:
+  explicit FltkEdit(Fl_Input* widget) : widget_(widget) {}
+  std::string Text() const override { return std::string(widget_->value(), widget_->size()); }
+  void SetText(const std::string& text) override {
+    widget_->value(text.data(), static_cast<int>(text.size()));
+  }
+
+ private:
+  Fl_Input* widget_;  // owned by the window
+};
+
+class FltkButton : public TButton {
+ public:
+  FltkButton(Fl_Button* widget, TNotifyEvent on_click) : on_click_(std::move(on_click)) {
+    widget->callback(&FltkButton::Clicked, this);
+  }
+
+ private:
+  static void Clicked(Fl_Widget*, void* self) {
+    const TNotifyEvent& handler = static_cast<FltkButton*>(self)->on_click_;
+    if (handler) handler();
+  }
+
+  TNotifyEvent on_click_;
+};
+
+class FltkForm : public FormWindow {
+ public:
+  FltkForm(const std::string& caption, int client_width, int client_height)
+      : window_(client_width, client_height) {
+    window_.end();
+    window_.copy_label(caption.c_str());
+    window_.callback(&FltkForm::CloseRequested);
+    // No resizable child and a size range of one size: a fixed border.
+    window_.size_range(client_width, client_height, client_width, client_height);
+  }
+
+  TLabel* AddLabel(const TBounds& b, const std::string& caption) override {
+    window_.add(new PlainText(b.left, b.top, b.width, b.height, caption,
+                              FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE));
+    labels_.push_back(std::make_unique<FltkLabel>());
+    return labels_.back().get();
+  }
+
+  TEdit* AddEdit(const TBounds& b, const std::string& text) override {
+    auto* widget = new Fl_Input(b.left, b.top, b.width, b.height);
+    widget->textfont(FL_HELVETICA);
+    widget->textsize(kFontSize);
+    window_.add(widget);
+    edits_.push_back(std::make_unique<FltkEdit>(widget));
+    edits_.back()->SetText(text);
+    return edits_.back().get();
+  }
+
+  TButton* AddButton(const TBounds& b, const std::string& caption, TNotifyEvent on_click) override {
+    auto* widget = new Fl_Button(b.left, b.top, b.width, b.height);
+    widget->copy_label(LiteralLabel(caption).c_str());
+    widget->labelfont(FL_HELVETICA);
+    widget->labelsize(kFontSize);
+    window_.add(widget);
+    buttons_.push_back(std::make_unique<FltkButton>(widget, std::move(on_click)));
+    return buttons_.back().get();
+  }
+
+  void Close() override { window_.hide(); }
+
+  void ShowAndRun() {
+    CentreOnScreen(window_);
+    ShowAndWait(window_);
+  }
+
+ private:
+  // FLTK calls a window's callback for its close button and for Escape. Only
+  // the close button closes the form: Escape is nobody's cancel key here.
+  static void CloseRequested(Fl_Widget* window, void*) {
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    window->hide();
+  }
+
+  Fl_Window window_;  // owns the widgets; declared first, so destroyed last
+  std::vector<std::unique_ptr<FltkLabel>> labels_;
+  std::vector<std::unique_ptr<FltkEdit>> edits_;
+  std::vector<std::unique_ptr<FltkButton>> buttons_;
+};
+
+// An initial directory that is not there would open an empty list; the
+// current directory is the better start then.
+std::string StartDirectory(const std::string& initial_dir) {
+  if (initial_dir.empty() || !fl_filename_isdir(initial_dir.c_str())) return ".";
+  return initial_dir;
+}
+
+class FltkToolkit : public Toolkit {
+ public:
+  std::unique_ptr<FormWindow> NewForm(const std::string& caption, int client_width,
+                                      int client_height) override {
+    return std::make_unique<FltkForm>(caption, client_width, client_height);
+  }
+
+  void Run(FormWindow& main_form) override { static_cast<FltkForm&>(main_form).ShowAndRun(); }
+
+  // FLTK's own chooser, drawn by FLTK: it needs no desktop portal or GTK.
+  // CREATE lets a typed name that names no file through, as the dialog must.
+  bool ExecuteOpenDialog(OpenDialogOptions& options) override {
+    const std::string directory = StartDirectory(options.initial_dir);
+    const std::string filter = FltkFilter(options.filter);
+    Fl_File_Chooser chooser(directory.c_str(), filter.c_str(), Fl_File_Chooser::CREATE,
+                            options.title.c_str());
+    chooser.preview(0);
+    if (!options.file_name.empty()) {
+      std::string start = directory;
+      if (start.back() != '/') start += '/';
+      chooser.value((start + fl_filename_name(options.file_name.c_str())).c_str());
+    }
+    chooser.show();
+    while (chooser.shown()) Fl::wait();
+    const char* chosen = chooser.count() > 0 ? chooser.value() : nullptr;
+    if (chosen == nullptr) return false;
+    options.file_name = chosen;
+    return true;
+  }
+};
+
+}  // namespace
+
+Toolkit* OpenFltkToolkit(std::string* why_not) {
+  if (!OpenDisplay(why_not)) return nullptr;
+  static FltkToolkit toolkit;
+  return &toolkit;
+}
+
+extern "C" __attribute__((visibility("default"))) const UiModule* KovraUiModule() {
+  static const UiModule module = {kUiModuleVersion, &OpenFltkToolkit, &ShowFltkErrorBox};
+  return &module;
+}
