@@ -1,0 +1,86 @@
+// The command-line rules: the program's own splitter, the C runtime's
+// splitter with its quoting, and the choice of the program in a start
+// command line.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "platform/commandline.h"
+
+namespace {
+
+// The program's own splitter drops quotes and never yields an empty
+// argument, so every argument quoted and joined again splits back the same.
+void CheckSplitCommandLine(std::string_view line) {
+  const std::vector<std::string> arguments = SplitCommandLine(line);
+  std::string joined;
+  for (const std::string& argument : arguments) {
+    FUZZ_CHECK(!argument.empty());
+    FUZZ_CHECK(argument.find('"') == std::string::npos);
+    joined += "\"" + argument + "\" ";
+  }
+  FUZZ_CHECK(SplitCommandLine(joined) == arguments);
+}
+
+// Whatever a command line splits into, QuoteArgument puts back so that it
+// splits the same; and any text at all, quoted, is exactly one argument, also
+// after other arguments (the launch copy's path comes last).
+void CheckCrtQuoting(std::string_view line) {
+  const std::vector<std::string> arguments = SplitCrtArguments(line);
+  std::string joined;
+  for (const std::string& argument : arguments) joined += QuoteArgument(argument) + " ";
+  FUZZ_CHECK(SplitCrtArguments(joined) == arguments);
+
+  std::vector<std::string> with_copy = arguments;
+  with_copy.emplace_back(line);
+  FUZZ_CHECK(SplitCrtArguments(joined + QuoteArgument(line)) == with_copy);
+}
+
+// A name "exists" when its length is a multiple of a step taken from the
+// line's first byte. The program found must be the quoted name, or the
+// longest prefix that ends at a space or at the end and exists.
+void CheckResolveProgram(std::string_view line) {
+  if (line.empty()) return;
+  const size_t step = static_cast<unsigned char>(line[0]) % 7 + 1;
+  auto exists = [step](std::string_view name) { return name.size() % step == 0; };
+  auto find_file = [&](const std::string& name) -> std::optional<std::string> {
+    if (exists(name)) return name;
+    return std::nullopt;
+  };
+  const auto resolved = ResolveProgram(line, find_file);
+  const size_t close = line[0] == '"' ? line.find('"', 1) : std::string_view::npos;
+  if (close != std::string_view::npos) {
+    const std::string_view quoted = line.substr(1, close - 1);
+    FUZZ_CHECK(resolved.has_value() == exists(quoted));
+    if (resolved) {
+      FUZZ_CHECK(resolved->program == quoted);
+      FUZZ_CHECK(resolved->arguments == line.substr(close + 1));
+    }
+    return;
+  }
+  size_t found = std::string_view::npos;  // the end of the expected program
+  for (size_t end = line.size(); end > 0; --end) {
+    if ((end == line.size() || line[end] == ' ') && exists(line.substr(0, end))) {
+      found = end;
+      break;
+    }
+  }
+  FUZZ_CHECK(resolved.has_value() == (found != std::string_view::npos));
+  if (!resolved) return;
+  FUZZ_CHECK(resolved->program == line.substr(0, found));
+  FUZZ_CHECK(resolved->arguments == line.substr(found == line.size() ? found : found + 1));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  CheckSplitCommandLine(line);
+  CheckCrtQuoting(line);
+  CheckResolveProgram(line);
+  return 0;
+}
