@@ -9,25 +9,23 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
-namespace {
-
-std::string ReadWholeFile(const std::string& name) {
-  InputFile file(name);
-  std::string content;
-  char buffer[64 * 1024];
-  while (const size_t n = file.Read(buffer, sizeof buffer)) content.append(buffer, n);
-  return content;
-}
-
-}  // namespace
-
+// The file goes through the rewrite a buffer at a time, so a launch needs the
+// same memory for a file of any size.
 void WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
                      const std::string& client_dir) {
-  const std::string copy =
-      RewriteConfiguration(ReadWholeFile(config_path), client_dir, AnsiUpperCaseTable());
-  OutputFile file(copy_path);
-  file.Write(copy.data(), copy.size());
-  file.Commit();
+  InputFile input(config_path);
+  OutputFile output(copy_path);
+  ConfigurationRewriter rewriter(
+      client_dir, AnsiUpperCaseTable(),
+      [&output](std::string_view piece) { output.Write(piece.data(), piece.size()); });
+  char buffer[64 * 1024];
+  while (!rewriter.Done()) {
+    const size_t n = input.Read(buffer, sizeof buffer);
+    if (n == 0) break;
+    rewriter.Feed(std::string_view(buffer, n));
+  }
+  rewriter.Finish();
+  output.Commit();
 }
 
 void StartAxapta() {

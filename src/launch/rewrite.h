@@ -3,6 +3,8 @@
 #ifndef KOVRA_LAUNCH_REWRITE_H_
 #define KOVRA_LAUNCH_REWRITE_H_
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +32,69 @@ std::string ReplaceIgnoreCase(std::string_view text, std::string_view from, std:
 // replaced by `client_dir`, split into lines again and written with CR LF.
 std::string RewriteConfiguration(std::string_view content, std::string_view client_dir,
                                  const unsigned char* upper);
+
+// The same rewrite in one pass, for a file of any size: the file goes in as
+// pieces of any size, and the copy comes out to `sink` in pieces of at most
+// `output_size` bytes. Between pieces it keeps only a few bytes of the file
+// (the start of a possible placeholder) and where the last line ended, so its
+// memory does not grow with the file. The result is byte for byte that of
+// RewriteConfiguration on the whole file.
+class ConfigurationRewriter {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  static constexpr size_t kDefaultOutputSize = 64 * 1024;
+
+  ConfigurationRewriter(std::string_view client_dir, const unsigned char* upper, Sink sink,
+                        size_t output_size = kDefaultOutputSize);
+  ConfigurationRewriter(const ConfigurationRewriter&) = delete;
+  ConfigurationRewriter& operator=(const ConfigurationRewriter&) = delete;
+
+  // The next piece of the file. What the sink throws comes out of here.
+  void Feed(std::string_view piece);
+  // The end of the file: the last line's ending, the bytes held back and the
+  // rest of the copy go to the sink. Called once, after the last Feed.
+  void Finish();
+  // True once a NUL has ended the text: the rest of the file changes nothing.
+  bool Done() const { return in_ended_ || out_ended_; }
+
+ private:
+  static constexpr size_t kHoldSize = kPlaceholder.size();
+
+  const char* ReadSpecial(const char* p, const char* end);
+  void ReadByte(char c);
+  void MatchByte(char c);
+  bool HoldIsPlaceholderStart() const;
+  bool WindowIsPlaceholder(const char* p) const;
+  void WriteByte(char c);
+  void WriteClientDirectory();
+  void WritePlain(const char* p, size_t size);
+  void Put(const char* p, size_t size);
+  void Flush();
+
+  std::string client_dir_;
+  const unsigned char* upper_;
+  Sink sink_;
+  unsigned char pattern_[kHoldSize];  // the placeholder in upper case
+  bool first_[256];                   // bytes that can start the placeholder
+  bool special_[256];                 // bytes that are not plain text to copy
+  bool client_dir_plain_;             // no NUL, CR or LF in the client directory
+  bool endings_plain_;                // CR and LF cannot start the placeholder
+  bool window_fast_;                  // NUL, CR and LF match no byte of the placeholder
+
+  // The file's own lines: a NUL seen, a CR just seen, a line not yet ended.
+  bool in_ended_ = false;
+  bool in_cr_ = false;
+  bool in_open_ = false;
+  // Bytes that may be the start of a placeholder, not yet written.
+  char hold_[kHoldSize];
+  size_t held_ = 0;
+  // The lines of the replaced text, as for the file's own.
+  bool out_ended_ = false;
+  bool out_cr_ = false;
+  bool out_open_ = false;
+
+  std::vector<char> output_;
+  size_t used_ = 0;
+};
 
 #endif  // KOVRA_LAUNCH_REWRITE_H_
