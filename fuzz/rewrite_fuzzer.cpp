@@ -1,11 +1,18 @@
-// The rewrite of a configuration file into its launch copy. The first bytes
-// of the input choose the client directory, the rest is the file.
+// The rewrite of a configuration file into its launch copy. The one-pass
+// rewrite that the launch uses must give, for any file fed in pieces of any
+// size, byte for byte what the whole-text rewrite gives; and the whole-text
+// rewrite keeps its own properties. The first bytes of the input choose an
+// upper-case mapping, the client directory, the output and piece sizes; the
+// rest is the file.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check.h"
 #include "launch/rewrite.h"
@@ -39,14 +46,58 @@ bool CannotFormPlaceholder(std::string_view dir) {
   return !dir.empty() && Upper(kPlaceholder).find(Upper(dir.substr(0, 1))) == std::string::npos;
 }
 
+// The system's mapping, or one where some bytes, line ends and NUL among
+// them, map to other bytes' upper case, as a code page's table may: that
+// takes the one-pass rewrite through its careful paths.
+std::array<unsigned char, 256> UpperTable(FuzzedDataProvider& input) {
+  std::array<unsigned char, 256> table;
+  const unsigned char* ascii = AnsiUpperCaseTable();
+  for (int c = 0; c < 256; ++c) table[c] = ascii[c];
+  const int changes = input.ConsumeIntegralInRange(0, 3);
+  for (int i = 0; i < changes; ++i) {
+    const auto from = input.ConsumeIntegral<unsigned char>();
+    table[from] = ascii[input.ConsumeIntegral<unsigned char>()];
+  }
+  return table;
+}
+
+// Fed as the launch feeds it, in pieces, stopping once the text has ended.
+std::string RewriteInPieces(std::string_view content, std::string_view client_dir,
+                            const unsigned char* upper, size_t output_size,
+                            const std::vector<size_t>& pieces) {
+  std::string copy;
+  ConfigurationRewriter rewriter(
+      client_dir, upper,
+      [&copy, output_size](std::string_view piece) {
+        FUZZ_CHECK(!piece.empty() && piece.size() <= output_size);
+        copy.append(piece);
+      },
+      output_size);
+  size_t at = 0;
+  for (size_t i = 0; at < content.size() && !rewriter.Done(); ++i) {
+    const size_t n = std::min(pieces[i % pieces.size()], content.size() - at);
+    rewriter.Feed(content.substr(at, n));
+    at += n;
+  }
+  rewriter.Finish();
+  return copy;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
+  const std::array<unsigned char, 256> table = UpperTable(input);
   const std::string client_dir = input.ConsumeRandomLengthString(64);
+  const size_t output_size = input.ConsumeIntegralInRange<size_t>(1, 80);
+  std::vector<size_t> pieces(input.ConsumeIntegralInRange(1, 4));
+  for (size_t& piece : pieces) piece = input.ConsumeIntegralInRange<size_t>(1, 100);
   const std::string content = input.ConsumeRemainingBytesAsString();
-  const unsigned char* upper = AnsiUpperCaseTable();
 
+  FUZZ_CHECK(RewriteInPieces(content, client_dir, table.data(), output_size, pieces) ==
+             RewriteConfiguration(content, client_dir, table.data()));
+
+  const unsigned char* upper = AnsiUpperCaseTable();
   const std::string copy = RewriteConfiguration(content, client_dir, upper);
   CheckLines(copy);
 
