@@ -1,0 +1,172 @@
+; The Windows installer of KOVRA Config, built on Linux:
+;   makensis -DVERSION=1.0.0 -DPROGRAM=KOVRA_Config.exe -DOUTFILE=setup.exe kovra_config.nsi
+; It installs the program for all users, adds a Start-menu entry for the
+; dialog and ends with the program's first-run registration. /S installs
+; without a window; see FirstRun for what that does when no client is found.
+
+!ifndef VERSION | PROGRAM | OUTFILE
+  !error "define VERSION, PROGRAM and OUTFILE"
+!endif
+
+Unicode true
+!include LogicLib.nsh
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KOVRA Config"
+; The program's own file type, and the served product's that it reads.
+!define FILE_TYPE "Axapta.Dravelo.AXCFile"
+!define SERVED_COMMAND_KEY "Axapta.AXCFile\shell\open\command"
+
+Name "KOVRA Config"
+OutFile "${OUTFILE}"
+; A 32-bit program: the 32-bit Program Files.
+InstallDir "$PROGRAMFILES\KOVRA Config"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+; The registration goes to HKEY_CLASSES_ROOT for every user, that is to
+; HKLM\Software\Classes, which takes an administrator.
+RequestExecutionLevel admin
+SetCompressor /SOLID lzma
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "KOVRA Config"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "FileDescription" "KOVRA Config setup"
+VIAddVersionKey "LegalCopyright" ""
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Var Command
+Var Rest
+Var Index
+Var Char
+
+Section "KOVRA Config"
+  SetShellVarContext all
+  SetOutPath "$INSTDIR"
+  File "/oname=KOVRA_Config.exe" "${PROGRAM}"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "$SMPROGRAMS\KOVRA Config.lnk" "$INSTDIR\KOVRA_Config.exe"
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "KOVRA Config"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\KOVRA_Config.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+  Call FirstRun
+SectionEnd
+
+; The program's /firstrun registers .kovra from the client's own registration
+; and opens its dialog when it finds none. An unattended install has nobody
+; to close that dialog, so /S starts /firstrun only when the client's
+; registration yields a path; otherwise it registers nothing, and running the
+; Start-menu entry (or KOVRA_Config.exe /firstrun) later finishes the job.
+Function FirstRun
+  ${If} ${Silent}
+    Call ServedClientFound
+    Pop $0
+    ${If} $0 != 1
+      DetailPrint "No client registration found; .kovra is not registered."
+      Return
+    ${EndIf}
+  ${EndIf}
+  ExecWait '"$INSTDIR\KOVRA_Config.exe" /firstrun'
+FunctionEnd
+
+; Pushes 1 when the program's first run would find a client path: the
+; served product's open command, without its double quotes and its "%1"s,
+; holds more than blanks (codes 1 to 32). A missing value, or one that is
+; not text, pushes 0: the program would find nothing, or report the value
+; in an error box that would also wait for a user.
+Function ServedClientFound
+  ClearErrors
+  ReadRegStr $Command HKCR "${SERVED_COMMAND_KEY}" ""
+  ${If} ${Errors}
+    Push 0
+    Return
+  ${EndIf}
+
+  StrCpy $Rest ""
+  StrCpy $Index 0
+  ${Do}
+    StrCpy $Char $Command 1 $Index
+    ${IfThen} $Char == "" ${|} ${ExitDo} ${|}
+    ${IfThen} $Char != '"' ${|} StrCpy $Rest "$Rest$Char" ${|}
+    IntOp $Index $Index + 1
+  ${Loop}
+
+  StrCpy $Index 0
+  ${Do}
+    StrCpy $Char $Rest 2 $Index
+    ${If} $Char S== "%1"
+      IntOp $Index $Index + 2
+      ${Continue}
+    ${EndIf}
+    StrCpy $Char $Rest 1 $Index
+    ${If} $Char == ""
+      Push 0
+      Return
+    ${EndIf}
+    Push $Char
+    Call IsBlank
+    Pop $0
+    ${If} $0 != 1
+      Push 1
+      Return
+    ${EndIf}
+    IntOp $Index $Index + 1
+  ${Loop}
+FunctionEnd
+
+; Pops a character; pushes 1 when its code is 32 or less.
+Function IsBlank
+  Exch $0
+  Push $1
+  Push $2
+  StrCpy $1 "${U+1}${U+2}${U+3}${U+4}${U+5}${U+6}${U+7}${U+8}${U+9}${U+A}${U+B}${U+C}${U+D}${U+E}${U+F}${U+10}${U+11}${U+12}${U+13}${U+14}${U+15}${U+16}${U+17}${U+18}${U+19}${U+1A}${U+1B}${U+1C}${U+1D}${U+1E}${U+1F} "
+  ${Do}
+    StrCpy $2 $1 1
+    ${If} $2 == ""
+      StrCpy $0 0
+      ${ExitDo}
+    ${EndIf}
+    ${If} $2 S== $0
+      StrCpy $0 1
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $1 $1 "" 1
+  ${Loop}
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+Section "Uninstall"
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\KOVRA Config.lnk"
+  Delete "$INSTDIR\KOVRA_Config.exe"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+
+  ; The registration that the program writes. The extension is ours only
+  ; while it still names our file type (another program may have taken it
+  ; since), and then only our value goes: what others added to the key stays.
+  ; The served product's own file type is never touched.
+  ReadRegStr $0 HKCR ".kovra" ""
+  ${If} $0 == "${FILE_TYPE}"
+    DeleteRegValue HKCR ".kovra" ""
+    DeleteRegKey /ifempty HKCR ".kovra"
+  ${EndIf}
+  DeleteRegKey HKCR "${FILE_TYPE}"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+
+  ; SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, NULL, NULL): the shell
+  ; drops what it cached about .kovra.
+  System::Call "shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)"
+SectionEnd

@@ -1,0 +1,121 @@
+#!/bin/sh
+# Tests of the native install and packages, one case per run:
+#   install_test.sh CASE
+# CASE is install (the fixture: `cmake --install` into $INSTALLED), entries,
+# double_click, dialog_entry or packages. The tests only ever read $INSTALLED;
+# every desktop and store setting lives in a private folder of the case.
+set -eu
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A private desktop: file types and entries from the installed tree only (and
+# the system's base types), GNOME's way of finding a file's type (through
+# shared-mime-info, as a file manager does), and the program's own store.
+private_desktop() {
+  work=$(mktemp -d "$TEST_TMP/case.XXXXXX")
+  mkdir -p "$work/home" "$work/config" "$work/tmp" "$work/record"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
+  export XDG_DATA_HOME="$INSTALLED/share" XDG_DATA_DIRS=/usr/share
+  export XDG_CURRENT_DESKTOP=GNOME RECORD_DIR="$work/record"
+  unset DISPLAY DBUS_SESSION_BUS_ADDRESS || true
+}
+
+# Waits up to a minute for a file that a process started in the background writes.
+wait_for() {
+  tries=0
+  while [ ! -e "$1" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "nothing wrote $1"
+    sleep 0.1
+  done
+}
+
+case_install() {
+  rm -rf "$INSTALLED"
+  cmake --install "$BUILD_DIR" --prefix "$INSTALLED"
+  cp "$BUILD_DIR/install_manifest.txt" "$INSTALLED.manifest"
+}
+
+case_entries() {
+  launcher="$INSTALLED/share/applications/kovra_config.desktop"
+  dialog="$INSTALLED/share/applications/kovra_config-dialog.desktop"
+  desktop-file-validate "$launcher" "$dialog"
+  # The launcher takes the file and stays out of the menus; the dialog's
+  # entry is the one in the menus, and takes no file.
+  grep -qx "Exec=\"$INSTALLED/bin/kovra_config\" %f" "$launcher" || fail "launcher's Exec"
+  grep -qx 'MimeType=application/x-kovra;' "$launcher" || fail "launcher's MimeType"
+  grep -qx 'NoDisplay=true' "$launcher" || fail "launcher is shown in the menus"
+  grep -qx "Exec=\"$INSTALLED/bin/kovra_config\"" "$dialog" || fail "dialog's Exec"
+  if grep -q '^NoDisplay=true' "$dialog"; then fail "dialog entry is hidden"; fi
+}
+
+# A file manager's double-click: the type from the file's name, the default
+# application for the type, and GIO starting it; the client then receives
+# the launch copy. The registration comes from the program's own first run.
+case_double_click() {
+  private_desktop
+  client="$work/Axapta Client/Bin/ax32"
+  mkdir -p "$(dirname "$client")"
+  cp "$RECORDING_CLIENT" "$client"
+  "$STORE_TOOL" set '\Axapta.AXCFile\shell\open\command' '' "\"$client\" \"%1\""
+  "$INSTALLED/bin/kovra_config" /firstrun
+  file="$work/Prod Test.kovra"
+  printf 'Dir=%%programfiles%%\\Navision\\Axapta Client\r\n' >"$file"
+
+  [ "$(xdg-mime query filetype "$file")" = application/x-kovra ] || fail "type of $file"
+  [ "$(xdg-mime query default application/x-kovra)" = kovra_config.desktop ] ||
+    fail "default application"
+  gio open "$file"
+  wait_for "$RECORD_DIR/done"
+  [ "$(tr '\0' '\n' <"$RECORD_DIR/args")" = "$work/tmp/AxaptaStart.Prod Test.kovra" ] ||
+    fail "client's arguments: $(tr '\0' ' ' <"$RECORD_DIR/args")"
+  printf 'Dir=%s/Axapta Client/\r\n' "$work" | cmp -s - "$RECORD_DIR/copy" ||
+    fail "launch copy: $(cat "$RECORD_DIR/copy")"
+}
+
+# The visible entry, started the way a menu starts it, opens the dialog from
+# the installed tree (the program finds its toolkit module there).
+case_dialog_entry() {
+  private_desktop
+  xvfb-run -a -s '-screen 0 1024x768x24' sh -c '
+    gio launch "$1"
+    timeout 60 xdotool search --sync --onlyvisible --name "^KOVRA Konfiguration\$" >"$2" || true
+    xdotool search --onlyvisible --name "^KOVRA Konfiguration\$" windowclose 2>/dev/null || true' \
+    sh "$INSTALLED/share/applications/kovra_config-dialog.desktop" "$work/window"
+  [ -s "$work/window" ] || fail "no dialog window"
+}
+
+# What the packages hold: the tarball everything that `cmake --install`
+# installs, under /usr/local, and the Debian package the same under /usr;
+# the desktop entries name the program where the package puts it, and no
+# cache of this machine's desktop slipped in.
+case_packages() {
+  work=$(mktemp -d "$TEST_TMP/case.XXXXXX")
+  cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||
+    fail "cpack: $(cat "$work/cpack.log")"
+  tarball="$work/KOVRA_Config-$VERSION-Linux.tar.gz"
+  deb=$(ls "$work"/kovra-config_"$VERSION"_*.deb)
+
+  {
+    sed "s|^$INSTALLED/|usr/local/|" "$INSTALLED.manifest" && echo
+    echo usr/local/share/applications/kovra_config.desktop
+    echo usr/local/share/applications/kovra_config-dialog.desktop
+  } | grep . | sort >"$work/expected"
+  tar -tzf "$tarball" | sed 's|^\./||' | grep -v '/$' | sort >"$work/tarball"
+  diff "$work/expected" "$work/tarball" || fail "tarball's files"
+  tar -xzOf "$tarball" usr/local/share/applications/kovra_config.desktop |
+    grep -qx 'Exec="/usr/local/bin/kovra_config" %f' || fail "tarball's launcher"
+
+  dpkg-deb -c "$deb" | grep -q ' \./usr/bin/kovra_config$' || fail "deb's program"
+  dpkg-deb -c "$deb" | grep -q ' \./usr/lib/kovra/kovra_ui.so$' || fail "deb's ui module"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/kovra_config.desktop |
+    grep -qx 'Exec="/usr/bin/kovra_config" %f' || fail "deb's launcher"
+  dpkg-deb -f "$deb" Depends | grep -q libfltk || fail "deb's Depends: $(dpkg-deb -f "$deb" Depends)"
+  if dpkg-deb -c "$deb" | grep -q 'mime\.cache\|mimeinfo\.cache'; then fail "deb holds caches"; fi
+}
+
+mkdir -p "$TEST_TMP"
+"case_$1"
