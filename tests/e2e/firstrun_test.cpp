@@ -51,7 +51,11 @@ TEST(FirstRun, OtherwiseTheDialogModeRunsAndNothingIsWritten) {
     const std::string before = ReadBytes(box.StorePath());
     const RunResult run = box.Run(c.arguments);
     EXPECT_EQ(run.exit_code, 0) << c.label;
-    EXPECT_NE(run.error_output.find("dialog"), std::string::npos) << c.label;
+    // Without a display the dialog cannot open; the program says so and ends.
+    EXPECT_EQ(run.error_output,
+              "kovra_config: the configuration dialog cannot be shown: no display (DISPLAY is "
+              "not set)\n")
+        << c.label;
     EXPECT_EQ(ReadBytes(box.StorePath()), before) << c.label;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
   }

@@ -1,0 +1,223 @@
+#include "desktop.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/posix/regfile.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous bounds: they only turn a hang into a failure.
+constexpr auto kProgramEnd = 30s;
+constexpr auto kPoll = 50ms;
+const char* const kCommandTimeout = "30";
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& output_file, const std::string& error_file) {
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid;
+  const int error = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(),
+                                 env.empty() ? environ : envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw std::runtime_error("cannot start " + args[0]);
+  return pid;
+}
+
+std::string Scratch(const std::string& what) {
+  return std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/kovra-gui-" +
+         std::to_string(getpid()) + "-" + what;
+}
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+
+// Runs a helper (xdotool, x_robot, import) to its end, bounded by timeout(1).
+Output Command(std::vector<std::string> args) {
+  args.insert(args.begin(), {"timeout", kCommandTimeout});
+  const std::string out = Scratch("out"), err = Scratch("err");
+  const pid_t pid = Spawn(args, {}, out, err);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  Output result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.text = ReadBytes(out);
+  unlink(out.c_str());
+  unlink(err.c_str());
+  return result;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// "^name$" as xdotool's regular expression.
+std::string ExactName(const std::string& name) {
+  std::string pattern = "^";
+  for (char c : name) {
+    if (std::string_view(".[]()*+?^$|\\{}").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+void Focus(const std::string& window) { Command({"xdotool", "windowfocus", "--sync", window}); }
+
+}  // namespace
+
+GuiRun::GuiRun(const Sandbox& box, const std::vector<std::string>& arguments,
+               const std::string& program, const char* display,
+               const std::vector<std::string>& extra_env)
+    : error_file_(box.path("stderr")) {
+  std::vector<std::string> env = {
+      "PATH=/usr/bin:/bin",
+      "HOME=" + box.path("home"),
+      "XDG_CONFIG_HOME=" + box.config_dir(),
+      "TMPDIR=" + box.temp_dir(),
+      "RECORD_DIR=" + box.record_dir(),
+  };
+  if (display == nullptr) display = std::getenv("DISPLAY");
+  if (display != nullptr) env.push_back(std::string("DISPLAY=") + display);
+  if (const char* value = std::getenv("XAUTHORITY"))
+    env.push_back(std::string("XAUTHORITY=") + value);
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  pid_ = Spawn(args, env, "/dev/null", error_file_);
+}
+
+GuiRun::~GuiRun() {
+  if (pid_ > 0 && Running()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool GuiRun::Running() {
+  if (pid_ <= 0 || exit_code_ >= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return false;
+}
+
+int GuiRun::Wait() {
+  const auto deadline = std::chrono::steady_clock::now() + kProgramEnd;
+  while (Running()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(kPoll);
+  }
+  return exit_code_;
+}
+
+std::string GuiRun::ErrorOutput() const { return ReadBytes(error_file_); }
+
+std::string CommandOutput(const std::vector<std::string>& args) { return Command(args).text; }
+
+std::string WaitForWindow(const std::string& name) {
+  return FirstLine(
+      Command({"xdotool", "search", "--sync", "--onlyvisible", "--name", ExactName(name)}).text);
+}
+
+bool WaitForNoWindow(const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + kProgramEnd;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Command({"xdotool", "search", "--onlyvisible", "--name", ExactName(name)}).status != 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(kPoll);
+  }
+  return false;
+}
+
+Geometry WindowGeometry(const std::string& window) {
+  // Without a window manager this is the client area in root coordinates.
+  std::istringstream lines(Command({"xdotool", "getwindowgeometry", "--shell", window}).text);
+  Geometry g;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const int value = std::atoi(line.c_str() + eq + 1);
+    const std::string key = line.substr(0, eq);
+    if (key == "X") g.x = value;
+    if (key == "Y") g.y = value;
+    if (key == "WIDTH") g.width = value;
+    if (key == "HEIGHT") g.height = value;
+  }
+  return g;
+}
+
+Geometry ScreenSize() {
+  std::istringstream text(Command({"xdotool", "getdisplaygeometry"}).text);
+  Geometry g;
+  text >> g.width >> g.height;
+  return g;
+}
+
+void Keys(const std::string& window, const std::vector<std::string>& keys) {
+  Focus(window);
+  std::vector<std::string> args = {"xdotool", "key", "--clearmodifiers", "--delay", "30"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  Command(args);
+}
+
+void Type(const std::string& window, const std::string& text) {
+  Focus(window);
+  Command({"xdotool", "type", "--clearmodifiers", "--delay", "20", "--", text});
+}
+
+// No --sync: it waits for a motion, and there is none when the pointer is
+// there already.
+void Click(const std::string& window, int x, int y, int count) {
+  Command({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
+           "click", "--repeat", std::to_string(count), "1"});
+}
+
+void CloseWindow(const std::string& window) { Command({X_ROBOT_PATH, "close", window}); }
+
+std::string CopiedText(const std::string& window, const std::vector<std::string>& keys) {
+  Command({X_ROBOT_PATH, "clear"});
+  std::vector<std::string> all = keys;
+  all.push_back("ctrl+c");
+  Keys(window, all);
+  const auto deadline = std::chrono::steady_clock::now() + kProgramEnd;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Output copied = Command({X_ROBOT_PATH, "clipboard"});
+    if (copied.status == 0 && !copied.text.empty()) return copied.text;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return "<nothing copied>";
+}
+
+void Screenshot(const std::string& name) {
+  Command({"import", "-window", "root", std::string(SCREENSHOT_DIR) + "/" + name + ".png"});
+}

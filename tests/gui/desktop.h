@@ -1,0 +1,70 @@
+// The GUI tests' hands and eyes on the X server that xvfb-run gives each test
+// program: the program under test started with a display, xdotool for keys
+// and clicks, a small X client (x_robot) for the clipboard and the close
+// button, and screenshots. Every wait is bounded, so a hang fails the test.
+#ifndef KOVRA_TESTS_GUI_DESKTOP_H_
+#define KOVRA_TESTS_GUI_DESKTOP_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "../e2e/program.h"
+
+// The program under test, running with the display, in `box`'s sandbox.
+class GuiRun {
+ public:
+  // `display` replaces the test's own display when not nullptr;
+  // `extra_env` ("NAME=value") is added to the program's environment.
+  GuiRun(const Sandbox& box, const std::vector<std::string>& arguments,
+         const std::string& program = KOVRA_CONFIG_PATH, const char* display = nullptr,
+         const std::vector<std::string>& extra_env = {});
+  ~GuiRun();  // kills it if it is still running
+
+  bool Running();
+  // Waits for the end; the exit code, or -1 when it did not end in time (it
+  // is killed then).
+  int Wait();
+  std::string ErrorOutput() const;
+
+ private:
+  std::string error_file_;
+  pid_t pid_ = -1;
+  int exit_code_ = -1;
+};
+
+// Runs a command to its end (bounded); its standard output.
+std::string CommandOutput(const std::vector<std::string>& args);
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The id of the visible window whose name is exactly `name`, or "" when none
+// shows up in time.
+std::string WaitForWindow(const std::string& name);
+// True when no visible window is named `name` any more (waits for that).
+bool WaitForNoWindow(const std::string& name);
+Geometry WindowGeometry(const std::string& window);
+Geometry ScreenSize();
+
+// Focuses `window` and sends it key presses in xdotool's names ("Return",
+// "ctrl+a"), or types `text` into it.
+void Keys(const std::string& window, const std::vector<std::string>& keys);
+void Type(const std::string& window, const std::string& text);
+// A left click (`count` of them: 2 is a double click) at `x`, `y` of
+// `window`'s client area.
+void Click(const std::string& window, int x, int y, int count = 1);
+// The close request of a title bar's close button.
+void CloseWindow(const std::string& window);
+
+// The text that Ctrl+C copies in `window` after `keys` (the clipboard is
+// emptied first, so nothing stale is read); "<nothing copied>" when nothing
+// arrives in time.
+std::string CopiedText(const std::string& window, const std::vector<std::string>& keys);
+
+// The whole screen as `name`.png in the build folder's screenshots.
+void Screenshot(const std::string& name);
+
+#endif  // KOVRA_TESTS_GUI_DESKTOP_H_

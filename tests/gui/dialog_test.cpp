@@ -1,0 +1,281 @@
+// The configuration dialog and the error box as real windows on an X server,
+// driven the way a user drives them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop.h"
+#include "platform/posix/regfile.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string kDialog = "KOVRA Konfiguration";
+const std::string kChooser = "Find ax32.exe";
+// The error box's caption: the application title of "kovra_config".
+const std::string kErrorBox = "kovra_config";
+const std::string kCommandKey = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
+
+// The centres of the form's controls, in its client area.
+constexpr int kFieldX = 8 + 401 / 2, kFieldY = 24 + 21 / 2;
+constexpr int kBrowseX = 416 + 75 / 2, kBrowseY = 23 + 25 / 2;
+constexpr int kSaveX = 168 + 115 / 2, kSaveY = 72 + 25 / 2;
+// The error box's OK button: its centre, up from the box's bottom edge.
+constexpr int kBoxButtonFromBottom = 12 + 23 / 2;
+// The file chooser's list, second row, as FLTK 1.3 lays the chooser out.
+constexpr int kChooserSecondRowX = 60, kChooserSecondRowY = 75;
+
+// The field's text, read through the clipboard. A marker typed at its end
+// makes an empty field copy something too; it is taken away again.
+std::string FieldText(const std::string& dialog) {
+  Click(dialog, kFieldX, kFieldY);
+  std::string text = CopiedText(dialog, {"End", "bar", "ctrl+a"});
+  Keys(dialog, {"End", "BackSpace"});
+  if (!text.empty() && text.back() == '|') text.pop_back();
+  return text;
+}
+
+void ReplaceField(const std::string& dialog, const std::string& text) {
+  Click(dialog, kFieldX, kFieldY);
+  Keys(dialog, {"ctrl+a", "BackSpace"});
+  if (!text.empty()) Type(dialog, text);
+}
+
+std::string StoredPath(const Sandbox& box) {
+  return StoreData(box.StorePath(), kCommandKey, "ax32.exe");
+}
+
+}  // namespace
+
+// Each dialog mode opens the same form: its caption, its client size, centred
+// on the screen, the field holding the stored path or nothing.
+TEST(Dialog, OpensCentredAtItsSizeWithTheStoredPath) {
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* registered;  // nullptr: no registration
+  } cases[] = {
+      {"no-arguments", {}, "/opt/Axapta Client/Bin/ax32.exe"},
+      {"two-arguments", {"Prod.kovra", "x"}, nullptr},
+      {"fruitless-firstrun", {"/firstrun"}, nullptr},
+  };
+  const Geometry screen = ScreenSize();
+  for (const auto& c : cases) {
+    Sandbox box;
+    if (c.registered != nullptr) box.Register(c.registered);
+    const std::string before = ReadBytes(box.StorePath());
+    GuiRun run(box, c.arguments);
+    const std::string dialog = WaitForWindow(kDialog);
+    ASSERT_FALSE(dialog.empty()) << c.label << ": " << run.ErrorOutput();
+    Screenshot("dialog-opens-" + std::string(c.label));
+
+    const Geometry g = WindowGeometry(dialog);
+    EXPECT_EQ(g.width, 499) << c.label;
+    EXPECT_EQ(g.height, 113) << c.label;
+    EXPECT_NEAR(g.x, (screen.width - 499) / 2, 1) << c.label;
+    EXPECT_NEAR(g.y, (screen.height - 113) / 2, 1) << c.label;
+    EXPECT_EQ(FieldText(dialog), c.registered ? c.registered : "") << c.label;
+
+    CloseWindow(dialog);
+    EXPECT_EQ(run.Wait(), 0) << c.label;
+    EXPECT_EQ(ReadBytes(box.StorePath()), before) << c.label;
+    EXPECT_FALSE(box.ClientStarted()) << c.label;
+  }
+}
+
+// Saving writes the whole registration with the field's text as it stands,
+// an empty one too, and ends the program.
+TEST(Dialog, SaveWritesTheRegistrationWithTheFieldAndEnds) {
+  const struct {
+    const char* label;
+    std::string typed;
+  } cases[] = {
+      {"typed-path", "/opt/Axapta Client/Bin/ax32 -x"},
+      {"empty-field", ""},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    box.Register("/old/Bin/ax32");
+    GuiRun run(box, {});
+    const std::string dialog = WaitForWindow(kDialog);
+    ASSERT_FALSE(dialog.empty()) << c.label << ": " << run.ErrorOutput();
+    ReplaceField(dialog, c.typed);
+    Screenshot("dialog-save-" + std::string(c.label));
+    Click(dialog, kSaveX, kSaveY);
+    EXPECT_EQ(run.Wait(), 0) << c.label;
+    EXPECT_EQ(run.ErrorOutput(), "") << c.label;
+
+    const std::string store = box.StorePath();
+    EXPECT_EQ(StoredPath(box), c.typed + "\0"s) << c.label;
+    EXPECT_EQ(StoreData(store, "\\.kovra", ""), "Axapta.Dravelo.AXCFile\0"s) << c.label;
+    EXPECT_EQ(StoreData(store, "\\Axapta.Dravelo.AXCFile", ""), "Axapta Configuration File\0"s);
+    EXPECT_EQ(StoreData(store, "\\Axapta.Dravelo.AXCFile\\shell", ""), "open\0"s);
+    EXPECT_EQ(StoreData(store, kCommandKey, ""), "\"" KOVRA_CONFIG_PATH "\" \"%1\"\0"s);
+  }
+}
+
+// Neither button is a default or a cancel button, and the close button only
+// closes.
+TEST(Dialog, EnterAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
+  Sandbox box;
+  box.Register("/opt/a/Bin/ax32");
+  const std::string before = ReadBytes(box.StorePath());
+  GuiRun run(box, {});
+  const std::string dialog = WaitForWindow(kDialog);
+  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+
+  Click(dialog, kFieldX, kFieldY);
+  Keys(dialog, {"End"});
+  Type(dialog, "-changed");
+  Keys(dialog, {"Return", "Escape", "KP_Enter"});
+  // Tab to each button in turn: Enter and Escape press neither.
+  Keys(dialog, {"Tab", "Return", "Escape", "Tab", "Return", "Escape"});
+  Screenshot("dialog-enter-escape");
+  EXPECT_TRUE(run.Running());
+  EXPECT_EQ(WaitForWindow(kDialog), dialog);
+  EXPECT_EQ(ReadBytes(box.StorePath()), before);
+  EXPECT_EQ(FieldText(dialog), "/opt/a/Bin/ax32-changed");
+
+  CloseWindow(dialog);
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(ReadBytes(box.StorePath()), before);
+}
+
+// Browse opens the chooser in the field's directory; a chosen file's full
+// path, or a typed name that names no file, goes into the field; cancel
+// leaves the field.
+TEST(Dialog, BrowseOpensInTheFieldsDirectoryAndFillsTheField) {
+  Sandbox box;
+  const std::string bin = box.path("Axapta Client/Bin");
+  std::filesystem::create_directories(bin);
+  WriteBytes(bin + "/ax32.exe", "");
+  WriteBytes(bin + "/notes.txt", "");
+  box.Register(bin + "/old-ax32");
+  GuiRun run(box, {});
+  const std::string dialog = WaitForWindow(kDialog);
+  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+
+  // The typed name comes first: later the chooser starts with the last choice
+  // in its name field.
+  const struct {
+    const char* label;
+    bool pick_from_list;  // else: End, `typed` after the folder, and Return
+    std::string typed;    // "" presses Escape
+    std::string field;    // the field afterwards
+  } steps[] = {
+      {"cancel", false, "", bin + "/old-ax32"},
+      {"typed-missing", false, "new-ax32.exe", bin + "/new-ax32.exe"},
+      {"pick-from-list", true, "", bin + "/ax32.exe"},
+  };
+  for (const auto& step : steps) {
+    Click(dialog, kBrowseX, kBrowseY);
+    const std::string chooser = WaitForWindow(kChooser);
+    ASSERT_FALSE(chooser.empty()) << step.label;
+    Screenshot("browse-" + std::string(step.label));
+    if (step.pick_from_list) {
+      // The list shows "../" and, the filter leaving out notes.txt, ax32.exe.
+      Click(chooser, kChooserSecondRowX, kChooserSecondRowY, 2);
+    } else if (step.typed.empty()) {
+      Keys(chooser, {"Escape"});
+    } else {
+      Keys(chooser, {"End"});
+      Type(chooser, step.typed);
+      Keys(chooser, {"Return"});
+    }
+    EXPECT_TRUE(WaitForNoWindow(kChooser)) << step.label;
+    EXPECT_EQ(FieldText(dialog), step.field) << step.label;
+  }
+  CloseWindow(dialog);
+  EXPECT_EQ(run.Wait(), 0);
+}
+
+// A failed launch shows the error box on the display, in the launch mode too:
+// its caption, its two lines as they stand, and OK, which ends the program.
+TEST(ErrorBox, AFailedLaunchShowsTheBoxUntilOk) {
+  Sandbox box;
+  const std::string missing = box.path("no such folder/Prod.kovra");
+  GuiRun run(box, {missing});
+  const std::string error_box = WaitForWindow(kErrorBox);
+  ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
+  Screenshot("error-box");
+
+  EXPECT_EQ(CopiedText(error_box, {}), "Fejl - StartAxapta\r\nCannot open file " + missing);
+  const Geometry screen = ScreenSize();
+  const Geometry g = WindowGeometry(error_box);
+  EXPECT_NEAR(g.x, (screen.width - g.width) / 2, 1);
+  EXPECT_NEAR(g.y, (screen.height - g.height) / 2, 1);
+  EXPECT_TRUE(run.Running());  // modal: the program waits for OK
+
+  // OK sits centred at the bottom.
+  Click(error_box, g.width / 2, g.height - kBoxButtonFromBottom);
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.ErrorOutput(), "");  // shown, not written
+  EXPECT_FALSE(box.ClientStarted());
+}
+
+// Without the ui module, or when the display cannot be opened, the dialog
+// mode says why on standard error and the error box falls back to it; every
+// mode still ends with 0.
+TEST(NoWindow, WithoutModuleOrDisplayTheProgramSaysSoOnStandardError) {
+  Sandbox box;
+  const std::string lonely = box.path("bin/kovra_config");  // no kovra_ui.so beside it
+  std::filesystem::create_directories(box.path("bin"));
+  std::filesystem::copy_file(KOVRA_CONFIG_PATH, lonely);
+  const struct {
+    const char* label;
+    std::string program;
+    const char* display;
+    const char* reason;
+  } cases[] = {
+      {"no module", lonely, nullptr, "kovra_ui.so is neither beside the program"},
+      {"display cannot open", KOVRA_CONFIG_PATH, ":4097", "cannot open display :4097"},
+  };
+  for (const auto& c : cases) {
+    const std::string missing = box.path("missing.kovra");
+    GuiRun dialog(box, {}, c.program, c.display);
+    EXPECT_EQ(dialog.Wait(), 0) << c.label;
+    EXPECT_NE(dialog.ErrorOutput().find("the configuration dialog cannot be shown"),
+              std::string::npos)
+        << c.label << ": " << dialog.ErrorOutput();
+    EXPECT_NE(dialog.ErrorOutput().find(c.reason), std::string::npos)
+        << c.label << ": " << dialog.ErrorOutput();
+
+    GuiRun launch(box, {missing}, c.program, c.display);
+    EXPECT_EQ(launch.Wait(), 0) << c.label;
+    EXPECT_EQ(launch.ErrorOutput(),
+              "kovra_config: Fejl - StartAxapta\r\nCannot open file " + missing + "\n")
+        << c.label;
+  }
+}
+
+// A launch never pays for the toolkit: the executable links no FLTK or X
+// library, and a launch that reports nothing loads no ui module, display or
+// not.
+TEST(Launch, NeverLoadsTheToolkit) {
+  const std::string needed = CommandOutput({"readelf", "-d", KOVRA_CONFIG_PATH});
+  ASSERT_NE(needed.find("NEEDED"), std::string::npos);
+  for (const char* library : {"libfltk", "libX11", "libXft", "libfontconfig", "kovra_ui"}) {
+    EXPECT_EQ(needed.find(library), std::string::npos) << library;
+  }
+
+  Sandbox box;
+  box.Register(box.InstallClient("Axapta Client/Bin/ax32"));
+  WriteBytes(box.path("Prod.kovra"), "x\r\n");
+  const std::string trace = box.path("ld-trace");
+  GuiRun run(box, {box.path("Prod.kovra")}, KOVRA_CONFIG_PATH, nullptr,
+             {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace});
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.ErrorOutput(), "");
+  std::string loaded;
+  for (const auto& entry : std::filesystem::directory_iterator(box.root())) {
+    if (entry.path().filename().string().rfind("ld-trace", 0) == 0) {
+      loaded += ReadBytes(entry.path());
+    }
+  }
+  ASSERT_NE(loaded.find("libc.so"), std::string::npos) << "no loader trace";
+  EXPECT_EQ(loaded.find("kovra_ui"), std::string::npos);
+  EXPECT_EQ(loaded.find("libfltk"), std::string::npos);
+}
