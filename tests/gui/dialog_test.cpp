@@ -78,6 +78,12 @@ TEST(Dialog, OpensCentredAtItsSizeWithTheStoredPath) {
     EXPECT_NEAR(g.x, (screen.width - 499) / 2, 1) << c.label;
     EXPECT_NEAR(g.y, (screen.height - 113) / 2, 1) << c.label;
     EXPECT_EQ(FieldText(dialog), c.registered ? c.registered : "") << c.label;
+    // A fixed size, and the program's icon.
+    const std::string hints = CommandOutput({"xprop", "-id", dialog, "WM_NORMAL_HINTS"});
+    EXPECT_NE(hints.find("minimum size: 499 by 113"), std::string::npos) << hints;
+    EXPECT_NE(hints.find("maximum size: 499 by 113"), std::string::npos) << hints;
+    const std::string icon = CommandOutput({"xprop", "-id", dialog, "_NET_WM_ICON"});
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << c.label;
 
     CloseWindow(dialog);
     EXPECT_EQ(run.Wait(), 0) << c.label;
@@ -142,6 +148,57 @@ TEST(Dialog, EnterAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
   CloseWindow(dialog);
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_EQ(ReadBytes(box.StorePath()), before);
+}
+
+// The field has the focus when the form opens; Tab goes to browse, then to
+// save, and Space presses the focused button.
+TEST(Dialog, TabOrderIsFieldBrowseSave) {
+  Sandbox box;
+  const std::string bin = box.path("Bin");
+  std::filesystem::create_directories(bin);
+  box.Register(bin + "/ax32");
+  GuiRun run(box, {});
+  const std::string dialog = WaitForWindow(kDialog);
+  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+
+  Keys(dialog, {"End"});
+  Type(dialog, "-typed");
+  Keys(dialog, {"Tab", "space"});
+  const std::string chooser = WaitForWindow(kChooser);
+  ASSERT_FALSE(chooser.empty());
+  Keys(chooser, {"Escape"});
+  EXPECT_TRUE(WaitForNoWindow(kChooser));
+  Keys(dialog, {"Tab", "space"});
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(StoredPath(box), bin + "/ax32-typed\0"s);
+}
+
+// A store that cannot be read: the error box comes first, then the dialog
+// with an empty field; saving reports again, and the dialog closes all the
+// same. The store is never overwritten.
+TEST(Dialog, ReportsAStoreThatCannotBeReadAndClosesAfterAFailedSave) {
+  Sandbox box;
+  std::filesystem::create_directories(box.config_dir() + "/kovra");
+  WriteBytes(box.StorePath(), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra\n@=\"unterminated\n");
+  const std::string damaged = ReadBytes(box.StorePath());
+  GuiRun run(box, {});
+
+  std::string error_box = WaitForWindow(kErrorBox);
+  ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
+  EXPECT_EQ(CopiedText(error_box, {}).rfind("Fejl - GetAxaptaSti\r\n", 0), 0u);
+  Keys(error_box, {"Return"});
+
+  const std::string dialog = WaitForWindow(kDialog);
+  ASSERT_FALSE(dialog.empty());
+  EXPECT_EQ(FieldText(dialog), "");
+  Click(dialog, kSaveX, kSaveY);
+  error_box = WaitForWindow(kErrorBox);
+  ASSERT_FALSE(error_box.empty());
+  Screenshot("dialog-failed-save");
+  EXPECT_EQ(CopiedText(error_box, {}).rfind("Fejl - SetAxaptaSti\r\n", 0), 0u);
+  Keys(error_box, {"Return"});
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(ReadBytes(box.StorePath()), damaged);
 }
 
 // Browse opens the chooser in the field's directory; a chosen file's full
@@ -249,6 +306,21 @@ TEST(NoWindow, WithoutModuleOrDisplayTheProgramSaysSoOnStandardError) {
               "kovra_config: Fejl - StartAxapta\r\nCannot open file " + missing + "\n")
         << c.label;
   }
+}
+
+// Installed, the program finds its module in ../lib/kovra.
+TEST(NoWindow, TheInstalledLayoutFindsTheModule) {
+  Sandbox box;
+  const std::string program = box.path("prefix/bin/kovra_config");
+  std::filesystem::create_directories(box.path("prefix/bin"));
+  std::filesystem::create_directories(box.path("prefix/lib/kovra"));
+  std::filesystem::copy_file(KOVRA_CONFIG_PATH, program);
+  std::filesystem::copy_file(KOVRA_UI_PATH, box.path("prefix/lib/kovra/kovra_ui.so"));
+  GuiRun run(box, {}, program);
+  const std::string dialog = WaitForWindow(kDialog);
+  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  CloseWindow(dialog);
+  EXPECT_EQ(run.Wait(), 0);
 }
 
 // A launch never pays for the toolkit: the executable links no FLTK or X
