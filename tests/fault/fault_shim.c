@@ -1,0 +1,78 @@
+/* Injected faults for the tests: a library preloaded into the real program
+ * (LD_PRELOAD) that makes chosen calls fail the way a full or failing disk
+ * makes them fail. KOVRA_FAIL says which:
+ *   write:N   from the Nth write to a file on, the disk is full: the Nth
+ *             writes half of its bytes, every later one fails with ENOSPC
+ *   fsync:N   the Nth flush of a file fails with EIO
+ *   rename:N  the Nth rename fails with ENOSPC
+ * Only files count: standard input, output and error and anything that is
+ * not a regular file pass untouched. The library takes itself out of the
+ * environment at once, so programs that the program starts run without it. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static char fail_call[16];
+static long fail_at;
+static long writes, fsyncs, renames;
+
+__attribute__((constructor)) static void ReadFault(void) {
+  const char* spec = getenv("KOVRA_FAIL");
+  if (spec != NULL) {
+    const char* colon = strchr(spec, ':');
+    if (colon != NULL && (size_t)(colon - spec) < sizeof fail_call) {
+      memcpy(fail_call, spec, (size_t)(colon - spec));
+      fail_at = strtol(colon + 1, NULL, 10);
+    }
+  }
+  unsetenv("KOVRA_FAIL");
+  unsetenv("LD_PRELOAD");
+}
+
+static int IsFile(int fd) {
+  struct stat st;
+  return fd > 2 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+static int Chosen(const char* call) { return fail_at > 0 && strcmp(call, fail_call) == 0; }
+
+ssize_t write(int fd, const void* data, size_t size) {
+  static ssize_t (*real_write)(int, const void*, size_t);
+  if (real_write == NULL)
+    real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  if (Chosen("write") && IsFile(fd)) {
+    const long n = ++writes;
+    if (n == fail_at && size > 1) return real_write(fd, data, size / 2);
+    if (n >= fail_at) {
+      errno = ENOSPC;
+      return -1;
+    }
+  }
+  return real_write(fd, data, size);
+}
+
+int fsync(int fd) {
+  static int (*real_fsync)(int);
+  if (real_fsync == NULL) real_fsync = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+  if (Chosen("fsync") && IsFile(fd) && ++fsyncs == fail_at) {
+    errno = EIO;
+    return -1;
+  }
+  return real_fsync(fd);
+}
+
+int rename(const char* from, const char* to) {
+  static int (*real_rename)(const char*, const char*);
+  if (real_rename == NULL)
+    real_rename = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+  if (Chosen("rename") && ++renames == fail_at) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return real_rename(from, to);
+}

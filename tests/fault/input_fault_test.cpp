@@ -1,0 +1,205 @@
+// Odd configuration files: empty, every byte value, unreadable, endless,
+// huge, one huge line, and one that is being written while it is launched.
+// None of them may crash the launch; each gives the copy the rewrite
+// defines, or a clear report.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fault_support.h"
+#include "launch/rewrite.h"
+#include "platform/text.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string kHeading = "kovra_config: Fejl - StartAxapta\r\n";
+const std::string kPlaceholderText(kPlaceholder);
+
+std::string CopyPath(const Sandbox& box, const std::string& config) {
+  return box.temp_dir() + "/AxaptaStart." + FileNamePart(config);
+}
+
+// A sandbox whose registered client is at <sandbox>/Axapta Client/Bin/ax32.
+struct InputBox {
+  InputBox() { box.Register(box.InstallClient("Axapta Client/Bin/ax32")); }
+  std::string ClientDir() const { return box.path("Axapta Client/"); }
+  Sandbox box;
+};
+
+// A big file made and compared a piece at a time, so that neither the test
+// nor the file's copy is ever held whole in memory.
+using Piece = std::function<std::string(size_t index)>;
+
+void WritePieces(const std::string& path, size_t count, const Piece& piece) {
+  std::ofstream out(path, std::ios::binary);
+  for (size_t i = 0; i < count; ++i) out << piece(i);
+  ASSERT_TRUE(out.good()) << path;
+}
+
+// True when the file holds exactly the pieces in order.
+bool HoldsPieces(const std::string& path, size_t count, const Piece& piece) {
+  std::ifstream in(path, std::ios::binary);
+  std::string got;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string want = piece(i);
+    got.resize(want.size());
+    if (!in.read(got.data(), static_cast<std::streamsize>(want.size())) || got != want) {
+      ADD_FAILURE() << path << " differs in piece " << i;
+      return false;
+    }
+  }
+  return in.peek() == std::char_traits<char>::eof();
+}
+
+// A folder under the build tree for files too big for the temp directory,
+// removed with everything in it.
+struct BigFolder {
+  BigFolder() {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~BigFolder() { std::filesystem::remove_all(path); }
+  const std::string path = std::string(BUILD_DIR) + "/big-input-" + std::to_string(getpid());
+};
+
+}  // namespace
+
+// Small odd files: the copy is what the rewrite defines, byte for byte.
+TEST(OddInput, SmallOddFilesGiveTheRewrittenCopy) {
+  std::string every_byte;
+  for (int c = 1; c < 256; ++c) every_byte += static_cast<char>(c);
+  every_byte += kPlaceholderText + '\0' + "after the NUL";
+  const struct {
+    const char* label;
+    std::string content;
+  } cases[] = {
+      {"empty", ""},
+      {"every byte value, then a NUL", every_byte},
+      {"line ends only", "\r\r\n\n\r"},
+      {"a placeholder cut by a line end", "%programfiles%\\Navision\r\nAxapta Client"},
+  };
+  for (const auto& c : cases) {
+    InputBox input;
+    const Sandbox& box = input.box;
+    WriteBytes(box.path("P.kovra"), c.content);
+    const RunResult run = box.Run({box.path("P.kovra")});
+    EXPECT_EQ(run.error_output, "") << c.label;
+    const std::string expected =
+        RewriteConfiguration(c.content, input.ClientDir(), AnsiUpperCaseTable());
+    EXPECT_EQ(ReadBytes(CopyPath(box, "P.kovra")), expected) << c.label;
+    EXPECT_EQ(box.ClientCopy(), expected) << c.label;
+  }
+}
+
+// Files that are not plain files: a device that never ends stops at its
+// first NUL; one whose read fails is reported and leaves no copy.
+TEST(OddInput, DevicesAndFilesWhoseReadFails) {
+  {
+    InputBox input;
+    const RunResult run = input.box.Run({"/dev/zero"});
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_EQ(ReadBytes(CopyPath(input.box, "zero")), "");
+  }
+  {
+    // Reading a process's memory from address 0 fails, for root as well.
+    InputBox input;
+    const RunResult run = input.box.Run({"/proc/self/mem"});
+    EXPECT_EQ(run.error_output, kHeading + "Cannot read file /proc/self/mem\n");
+    EXPECT_FALSE(std::filesystem::exists(CopyPath(input.box, "mem")));
+    EXPECT_EQ(NamesStartingWith(input.box.temp_dir(), ".kovra-"), std::vector<std::string>{});
+    EXPECT_FALSE(input.box.ClientStarted());
+  }
+  if (geteuid() != 0) {
+    InputBox input;
+    WriteBytes(input.box.path("P.kovra"), "x\n");
+    chmod(input.box.path("P.kovra").c_str(), 0);
+    const RunResult run = input.box.Run({input.box.path("P.kovra")});
+    EXPECT_EQ(run.error_output, kHeading + "Cannot open file " + input.box.path("P.kovra") + "\n");
+    EXPECT_FALSE(input.box.ClientStarted());
+  }
+}
+
+// A 1 GiB file of short lines with placeholders, and a single line of 100 MB:
+// the copy is complete and exact. The client here is a program that only
+// starts, so the copy is not copied again.
+TEST(OddInput, HugeFileAndHugeLine) {
+  BigFolder big;
+  Sandbox box;
+  box.Register("/bin/true");
+  box.set_temp_dir(big.path);
+  const std::string client_dir = ClientDirectory("/bin/true");
+
+  {
+    // 61-byte lines, so no line sits on a buffer boundary the same way twice.
+    const std::string line = "-bindir=" + kPlaceholderText + "\\Bin;Mixed=x\n";
+    const std::string copied = "-bindir=" + client_dir + "\\Bin;Mixed=x\r\n";
+    const size_t count = (size_t{1} << 30) / line.size() + 1;
+    const std::string config = big.path + "/Big.kovra";
+    WritePieces(config, count, [&](size_t) { return line; });
+    const RunResult run = box.Run({config});
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_TRUE(
+        HoldsPieces(big.path + "/AxaptaStart.Big.kovra", count, [&](size_t) { return copied; }));
+    std::filesystem::remove(config);
+    std::filesystem::remove(big.path + "/AxaptaStart.Big.kovra");
+  }
+  {
+    // 100 pieces of 1 MB, each ending in a placeholder, and no line end.
+    const std::string run_of_text(1000 * 1000 - kPlaceholderText.size(), 'a');
+    const std::string config = big.path + "/Line.kovra";
+    WritePieces(config, 100, [&](size_t) { return run_of_text + kPlaceholderText; });
+    const RunResult run = box.Run({config});
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_TRUE(HoldsPieces(big.path + "/AxaptaStart.Line.kovra", 101, [&](size_t i) {
+      return i < 100 ? run_of_text + client_dir : "\r\n"s;
+    }));
+  }
+}
+
+// A file that is being written while it is launched: each copy is the file
+// as it stood at some moment, whole lines and at most the start of the last
+// one. (The writer is a thread: the sandbox waits for every child process.)
+TEST(OddInput, FileBeingWrittenWhileItIsLaunched) {
+  InputBox input;
+  const Sandbox& box = input.box;
+  const std::string config = box.path("Growing.kovra");
+  WriteBytes(config, "");
+  auto line_text = [](size_t i) { return "line " + std::to_string(i) + std::string(i % 97, '.'); };
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    const int fd = open(config.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (size_t i = 0; !stop; ++i) {
+      const std::string line = line_text(i) + "\n";
+      if (write(fd, line.data(), line.size()) < 0) break;
+      if (i % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    close(fd);
+  });
+  for (int launch = 0; launch < 10; ++launch) {
+    const RunResult run = box.Run({config});
+    EXPECT_EQ(run.error_output, "") << launch;
+    const std::vector<std::string> lines = SplitLines(ReadBytes(CopyPath(box, "Growing.kovra")));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i + 1 < lines.size()) {
+        ASSERT_EQ(lines[i], line_text(i)) << "launch " << launch;
+      } else {
+        ASSERT_EQ(line_text(i).rfind(lines[i], 0), 0u) << "launch " << launch << ": " << lines[i];
+      }
+    }
+  }
+  stop = true;
+  writer.join();
+}

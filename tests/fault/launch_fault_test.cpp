@@ -1,0 +1,197 @@
+// The launch under a hostile temp directory: whatever stands at the launch
+// copy's name, whatever the folder allows, the copy is written whole or not
+// at all, nothing outside it is written, and the client gets exactly one
+// argument for it without a shell.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fault_support.h"
+
+using namespace std::string_literals;
+using Args = std::vector<std::string>;
+
+namespace {
+
+const std::string kHeading = "kovra_config: Fejl - StartAxapta\r\n";
+
+std::string CopyPath(const Sandbox& box) { return box.temp_dir() + "/AxaptaStart.P.kovra"; }
+
+// A sandbox with a client registered and a configuration file P.kovra.
+struct LaunchBox {
+  LaunchBox() {
+    box.Register(box.InstallClient("c/Bin/ax32"));
+    WriteBytes(box.path("P.kovra"), "new\n");
+  }
+  RunResult Launch() const { return box.Run({box.path("P.kovra")}); }
+  Sandbox box;
+};
+
+}  // namespace
+
+// What stands at the copy's name is replaced by the new copy, or the launch
+// is refused; a file it leads to is never written.
+TEST(HostileTemp, WhatStandsAtTheCopysName) {
+  const struct {
+    const char* label;
+    void (*plant)(const Sandbox& box);
+    std::string message;  // "" for a launch that goes ahead; @ is the sandbox
+  } cases[] = {
+      {"a link to nowhere, where the link would make a file",
+       [](const Sandbox& box) { symlink(box.path("made").c_str(), CopyPath(box).c_str()); },
+       "Cannot create file @/tmp/AxaptaStart.P.kovra: a symbolic link is in its place"},
+      {"a link to a folder",
+       [](const Sandbox& box) { symlink(box.path("c").c_str(), CopyPath(box).c_str()); },
+       "Cannot create file @/tmp/AxaptaStart.P.kovra: a symbolic link is in its place"},
+      {"a hard link to the victim: only the name is replaced",
+       [](const Sandbox& box) { link(box.path("victim").c_str(), CopyPath(box).c_str()); }, ""},
+      {"a named pipe that would block a writer",
+       [](const Sandbox& box) { mkfifo(CopyPath(box).c_str(), 0600); }, ""},
+      {"a folder", [](const Sandbox& box) { std::filesystem::create_directory(CopyPath(box)); },
+       "Cannot create file @/tmp/AxaptaStart.P.kovra"},
+  };
+  for (const auto& c : cases) {
+    LaunchBox launch;
+    const Sandbox& box = launch.box;
+    WriteBytes(box.path("victim"), "precious");
+    c.plant(box);
+
+    const RunResult run = launch.Launch();
+    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(ReadBytes(box.path("victim")), "precious") << c.label;
+    EXPECT_FALSE(std::filesystem::exists(box.path("made"))) << c.label;
+    EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), Args{}) << c.label;
+    if (c.message.empty()) {
+      EXPECT_EQ(run.error_output, "") << c.label;
+      EXPECT_EQ(ReadBytes(CopyPath(box)), "new\r\n") << c.label;
+      EXPECT_TRUE(box.ClientStarted()) << c.label;
+    } else {
+      EXPECT_EQ(run.error_output, kHeading + InBox(box, c.message) + "\n") << c.label;
+      EXPECT_FALSE(box.ClientStarted()) << c.label;
+    }
+  }
+}
+
+TEST(HostileTemp, CopyOwnedByAnotherUserIsNotWrittenInto) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  LaunchBox launch;
+  const Sandbox& box = launch.box;
+  WriteBytes(CopyPath(box), "theirs");
+  ASSERT_EQ(chown(CopyPath(box).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+
+  const RunResult run = launch.Launch();
+  EXPECT_EQ(run.error_output,
+            kHeading + "Cannot create file " + CopyPath(box) + ": it belongs to another user\n");
+  EXPECT_EQ(ReadBytes(CopyPath(box)), "theirs");
+  struct stat st;
+  ASSERT_EQ(stat(CopyPath(box).c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobody->pw_uid);
+  EXPECT_FALSE(box.ClientStarted());
+}
+
+// A temp directory that cannot take the copy: read-only (a read-only mount,
+// which holds for root too), or a file in the folder's place.
+TEST(HostileTemp, TempDirectoryThatCannotTakeTheCopy) {
+  {
+    LaunchBox launch;
+    const Sandbox& box = launch.box;
+    std::string why_not;
+    PrivateMount temp(box.temp_dir(), "1m", &why_not);
+    if (why_not.empty()) {
+      WriteBytes(CopyPath(box), "old\r\n");
+      ASSERT_TRUE(temp.MakeReadOnly());
+      const RunResult run = launch.Launch();
+      EXPECT_EQ(run.error_output, kHeading + "Cannot create file " + CopyPath(box) + "\n");
+      EXPECT_EQ(ReadBytes(CopyPath(box)), "old\r\n");
+      EXPECT_FALSE(box.ClientStarted());
+    } else {
+      std::printf("read-only temp directory not tried: %s\n", why_not.c_str());
+    }
+  }
+  {
+    LaunchBox launch;
+    Sandbox& box = launch.box;
+    WriteBytes(box.path("a-file"), "x");
+    box.set_temp_dir(box.path("a-file"));
+    const RunResult run = launch.Launch();
+    EXPECT_EQ(run.error_output,
+              kHeading + "Cannot create file " + box.path("a-file/AxaptaStart.P.kovra") + "\n");
+    EXPECT_EQ(ReadBytes(box.path("a-file")), "x");
+    EXPECT_FALSE(box.ClientStarted());
+  }
+}
+
+// A disk that fills up or fails while the copy is written: the copy that was
+// there stays whole, no part of the new one is left, the client does not
+// start.
+TEST(HostileTemp, FullOrFailingDiskKeepsTheOldCopy) {
+  const struct {
+    const char* fault;
+    const char* message;
+  } cases[] = {
+      {"write:1", "Cannot write file "},
+      {"rename:1", "Cannot create file "},
+  };
+  for (const auto& c : cases) {
+    LaunchBox launch;
+    const Sandbox& box = launch.box;
+    WriteBytes(CopyPath(box), "old\r\n");
+    const RunResult run =
+        box.Run({"inject", c.fault, KOVRA_CONFIG_PATH, box.path("P.kovra")}, FAULT_TOOL_PATH);
+    EXPECT_EQ(run.error_output, kHeading + c.message + CopyPath(box) + "\n") << c.fault;
+    EXPECT_EQ(ReadBytes(CopyPath(box)), "old\r\n") << c.fault;
+    EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), Args{}) << c.fault;
+    EXPECT_FALSE(box.ClientStarted()) << c.fault;
+  }
+
+  LaunchBox launch;
+  const Sandbox& box = launch.box;
+  std::string why_not;
+  PrivateMount temp(box.temp_dir(), "64k", &why_not);
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  WriteBytes(box.path("P.kovra"), std::string(256 * 1024, 'x'));
+  WriteBytes(CopyPath(box), "old\r\n");
+  const RunResult run = launch.Launch();
+  EXPECT_EQ(run.error_output, kHeading + "Cannot write file " + CopyPath(box) + "\n");
+  EXPECT_EQ(ReadBytes(CopyPath(box)), "old\r\n");
+  EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), Args{});
+  EXPECT_FALSE(box.ClientStarted());
+}
+
+// File names and a client path that a shell would take apart: each file name
+// reaches the client whole, as the last of its arguments, and the client path
+// is a path.
+TEST(HostileTemp, NamesAShellWouldTakeApart) {
+  static const char* const names[] = {
+      "-x.kovra",
+      "%1 \"%1\" %L.kovra",
+      "line\nbreak.kovra",
+      "tab\tand trailing space .kovra ",
+      "; rm -rf ~ && echo $HOME | cat > out.kovra",
+      "\xe6\xf8\xe5 \x7f\x01.kovra",
+  };
+  Sandbox box;
+  const std::string client = box.InstallClient("$(touch pwned); `id` && x/Bin/ax32");
+  box.Register(client + " -x");
+  for (const char* name : names) {
+    std::filesystem::remove_all(box.record_dir());
+    std::filesystem::create_directories(box.record_dir());
+    WriteBytes(box.path(name), "x\n");
+
+    const RunResult run = box.Run({box.path(name)});
+    EXPECT_EQ(run.error_output, "") << name;
+    EXPECT_EQ(box.ClientArgv0(), client) << name;
+    EXPECT_EQ(box.ClientArguments(), (Args{"-x", box.temp_dir() + "/AxaptaStart." + name})) << name;
+    EXPECT_EQ(box.ClientCopy(), "x\r\n") << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(box.path("pwned")));
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_FALSE(std::filesystem::exists(box.path("out.kovra")));
+}
