@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -25,13 +26,16 @@ constexpr auto kProgramEnd = 30s;
 constexpr auto kPoll = 50ms;
 const char* const kCommandTimeout = "30";
 
+std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
+  std::vector<char*> out(texts.size() + 1, nullptr);
+  std::transform(texts.begin(), texts.end(), out.begin(),
+                 [](const std::string& text) { return const_cast<char*>(text.c_str()); });
+  return out;
+}
+
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             const std::string& output_file, const std::string& error_file) {
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
+  std::vector<char*> argv = NullTerminated(args), envp = NullTerminated(env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -48,8 +52,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 }
 
 std::string Scratch(const std::string& what) {
-  return std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/kovra-gui-" +
-         std::to_string(getpid()) + "-" + what;
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir != nullptr ? dir : "/tmp") + "/kovra-gui-" + std::to_string(getpid()) +
+         "-" + what;
 }
 
 struct Output {

@@ -31,11 +31,43 @@ std::string WithLineBreaks(const std::string& text) {
   return out;
 }
 
+struct BoxSize {
+  int text_w, text_h;  // the text's, as measured
+  int w, h;            // the box's client area
+};
+
+BoxSize Measure(const std::string& shown) {
+  int sx, sy, sw, sh;
+  Fl::screen_work_area(sx, sy, sw, sh, 0);
+  // Long texts wrap at three quarters of the screen, as a message box does.
+  BoxSize size{std::max(kMinTextWidth, sw * 3 / 4 - 2 * kMargin), 0, 0, 0};
+  fl_font(FL_HELVETICA, kFontSize);
+  fl_measure(shown.c_str(), size.text_w, size.text_h, /*draw_symbols=*/0);
+  size.text_w = std::max(size.text_w, kMinTextWidth);
+  size.w = size.text_w + 2 * kMargin;
+  size.h = kMargin + size.text_h + kMargin + kButtonHeight + kMargin;
+  return size;
+}
+
 // Enter and Escape end the box like its OK button, as in a message box; Ctrl+C
-// copies its text as it stands, so that a user can paste the report.
+// copies its text as it stands, so that a user can paste the report. The
+// widgets are members: each takes itself out of the window when destroyed.
 class BoxWindow : public Fl_Window {
  public:
-  BoxWindow(int w, int h, const std::string& text) : Fl_Window(w, h), text_(text) {}
+  BoxWindow(const BoxSize& size, const std::string& text, const std::string& shown)
+      : Fl_Window(size.w, size.h),
+        text_(text),
+        message_(kMargin, kMargin, size.text_w, size.text_h, shown,
+                 FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP),
+        ok_((size.w - kButtonWidth) / 2, size.h - kMargin - kButtonHeight, kButtonWidth,
+            kButtonHeight, "OK") {
+    end();
+    ok_.labelfont(FL_HELVETICA);
+    ok_.labelsize(kFontSize);
+    ok_.callback([](Fl_Widget* button, void*) { button->window()->hide(); });
+    set_modal();
+    size_range(size.w, size.h, size.w, size.h);
+  }
 
   int handle(int event) override {
     if (event == FL_SHORTCUT) {
@@ -54,9 +86,9 @@ class BoxWindow : public Fl_Window {
 
  private:
   std::string text_;
+  PlainText message_;
+  Fl_Button ok_;
 };
-
-void HideWindow(Fl_Widget* button, void*) { button->window()->hide(); }
 
 }  // namespace
 
@@ -65,28 +97,8 @@ bool ShowFltkErrorBox(const std::string& caption, const std::string& text) {
   if (!OpenDisplay(&why_not)) return false;
 
   const std::string shown = WithLineBreaks(text);
-  int sx, sy, sw, sh;
-  Fl::screen_work_area(sx, sy, sw, sh, 0);
-  // Long texts wrap at three quarters of the screen, as a message box does.
-  int text_w = std::max(kMinTextWidth, sw * 3 / 4 - 2 * kMargin), text_h = 0;
-  fl_font(FL_HELVETICA, kFontSize);
-  fl_measure(shown.c_str(), text_w, text_h, /*draw_symbols=*/0);
-  text_w = std::max(text_w, kMinTextWidth);
-
-  const int w = text_w + 2 * kMargin;
-  const int h = kMargin + text_h + kMargin + kButtonHeight + kMargin;
-  BoxWindow box(w, h, text);
+  BoxWindow box(Measure(shown), text, shown);
   box.copy_label(caption.c_str());
-  new PlainText(kMargin, kMargin, text_w, text_h, shown,
-                FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-  auto* ok = new Fl_Button((w - kButtonWidth) / 2, h - kMargin - kButtonHeight, kButtonWidth,
-                           kButtonHeight, "OK");
-  ok->labelfont(FL_HELVETICA);
-  ok->labelsize(kFontSize);
-  ok->callback(&HideWindow);
-  box.end();
-  box.set_modal();
-  box.size_range(w, h, w, h);
   CentreOnScreen(box);
   ShowAndWait(box);
   return true;
