@@ -105,13 +105,22 @@ TEST(OddInput, SmallOddFilesGiveTheRewrittenCopy) {
 }
 
 // Files that are not plain files: a device that never ends stops at its
-// first NUL; one whose read fails is reported and leaves no copy.
-TEST(OddInput, DevicesAndFilesWhoseReadFails) {
+// first NUL; a named pipe that nobody writes reads as empty instead of
+// holding the launch at its open; one whose read fails is reported and
+// leaves no copy.
+TEST(OddInput, DevicesPipesAndFilesWhoseReadFails) {
   {
     InputBox input;
     const RunResult run = input.box.Run({"/dev/zero"});
     EXPECT_EQ(run.error_output, "");
     EXPECT_EQ(ReadBytes(CopyPath(input.box, "zero")), "");
+  }
+  {
+    InputBox input;
+    ASSERT_EQ(mkfifo(input.box.path("Pipe.kovra").c_str(), 0600), 0);
+    const RunResult run = input.box.Run({input.box.path("Pipe.kovra")});
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_EQ(input.box.ClientCopy(), "");
   }
   {
     // Reading a process's memory from address 0 fails, for root as well.

@@ -16,10 +16,14 @@ struct InputFile::Impl {
   ScopedFd fd;
 };
 
+// Opened without waiting, so that a named pipe with no writer cannot hold the
+// launch for ever at its open (it reads as empty); reads wait as usual.
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedFd()}) {
-  impl_->fd = ScopedFd(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  impl_->fd = ScopedFd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st;
-  if (!impl_->fd.valid() || fstat(impl_->fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+  const int fd = impl_->fd.get();
+  if (!impl_->fd.valid() || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     throw Exception(FormatMessage1("Cannot open file %s", name));
   }
 }
