@@ -166,6 +166,7 @@ TEST(Dialog, TabOrderIsFieldBrowseSave) {
   Keys(dialog, {"Tab", "space"});
   const std::string chooser = WaitForWindow(kChooser);
   ASSERT_FALSE(chooser.empty());
+  Screenshot("dialog-tab-order");
   Keys(chooser, {"Escape"});
   EXPECT_TRUE(WaitForNoWindow(kChooser));
   Keys(dialog, {"Tab", "space"});
@@ -287,8 +288,8 @@ TEST(NoWindow, WithoutModuleOrDisplayTheProgramSaysSoOnStandardError) {
     const char* display;
     const char* reason;
   } cases[] = {
-      {"no module", lonely, nullptr, "kovra_ui.so is neither beside the program"},
-      {"display cannot open", KOVRA_CONFIG_PATH, ":4097", "cannot open display :4097"},
+      {"no-module", lonely, nullptr, "kovra_ui.so is neither beside the program"},
+      {"display-cannot-open", KOVRA_CONFIG_PATH, ":4097", "cannot open display :4097"},
   };
   for (const auto& c : cases) {
     const std::string missing = box.path("missing.kovra");
@@ -302,6 +303,7 @@ TEST(NoWindow, WithoutModuleOrDisplayTheProgramSaysSoOnStandardError) {
 
     GuiRun launch(box, {missing}, c.program, c.display);
     EXPECT_EQ(launch.Wait(), 0) << c.label;
+    Screenshot("no-window-" + std::string(c.label));  // an empty screen
     EXPECT_EQ(launch.ErrorOutput(),
               "kovra_config: Fejl - StartAxapta\r\nCannot open file " + missing + "\n")
         << c.label;
@@ -319,6 +321,7 @@ TEST(NoWindow, TheInstalledLayoutFindsTheModule) {
   GuiRun run(box, {}, program);
   const std::string dialog = WaitForWindow(kDialog);
   ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  Screenshot("installed-layout");
   CloseWindow(dialog);
   EXPECT_EQ(run.Wait(), 0);
 }
@@ -341,6 +344,7 @@ TEST(Launch, NeverLoadsTheToolkit) {
              {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace});
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_EQ(run.ErrorOutput(), "");
+  Screenshot("launch-shows-nothing");
   std::string loaded;
   for (const auto& entry : std::filesystem::directory_iterator(box.root())) {
     if (entry.path().filename().string().rfind("ld-trace", 0) == 0) {
