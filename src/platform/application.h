@@ -68,7 +68,7 @@ class TApplication {
   }
 
   // Shows the main form and runs the message loop until it closes; then the
-  // forms are destroyed and the reference to the main form is cleared.
+  // form is destroyed and its reference cleared.
   void Run();
 
   // The toolkit that Initialize opened, or nullptr.
