@@ -128,6 +128,20 @@ TEST(HostileTemp, TempDirectoryThatCannotTakeTheCopy) {
   }
 }
 
+// A copy's name longer than a folder allows (the configuration file's name is
+// not): reported, and nothing of the copy is left.
+TEST(HostileTemp, CopyNameTooLongForTheFolder) {
+  Sandbox box;
+  box.Register(box.InstallClient("c/Bin/ax32"));
+  const std::string name = std::string(245, 'a') + ".kovra";
+  WriteBytes(box.path(name), "x\n");
+  const RunResult run = box.Run({box.path(name)});
+  EXPECT_EQ(run.error_output,
+            kHeading + "Cannot create file " + box.temp_dir() + "/AxaptaStart." + name + "\n");
+  EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), Args{});
+  EXPECT_FALSE(box.ClientStarted());
+}
+
 // A disk that fills up or fails while the copy is written: the copy that was
 // there stays whole, no part of the new one is left, the client does not
 // start.
@@ -194,4 +208,18 @@ TEST(HostileTemp, NamesAShellWouldTakeApart) {
   EXPECT_FALSE(std::filesystem::exists(box.path("pwned")));
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_FALSE(std::filesystem::exists(box.path("out.kovra")));
+}
+
+// A registered client that is a text of shell commands without an
+// interpreter line is not handed to a shell: it does not start, and says so.
+TEST(HostileTemp, ClientThatOnlyAShellWouldRun) {
+  Sandbox box;
+  WriteBytes(box.path("client"), "touch " + box.path("pwned") + "\n");
+  chmod(box.path("client").c_str(), 0755);
+  box.Register(box.path("client"));
+  WriteBytes(box.path("P.kovra"), "x\n");
+  const RunResult run = box.Run({box.path("P.kovra")});
+  EXPECT_EQ(run.error_output,
+            kHeading + "Cannot start program " + box.path("client") + ": Exec format error\n");
+  EXPECT_FALSE(std::filesystem::exists(box.path("pwned")));
 }
