@@ -1,0 +1,344 @@
+// The dialog's window services as real Win32 windows: one window class for
+// forms, the system's STATIC, EDIT and BUTTON controls, a message loop with
+// IsDialogMessage for the keyboard (Tab, Shift+Tab, Space), and
+// GetOpenFileNameA for the browse dialog.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/win32/win32.h"
+
+namespace {
+
+constexpr char kFormClassName[] = "KovraForm";
+constexpr DWORD kFormStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // fixed single border
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+// Buttons get ids from here on, clear of IDOK and IDCANCEL, which the
+// dialog manager sends for Enter and Escape.
+constexpr int kFirstButtonId = 100;
+// Long enough for any path the system can name; not MAX_PATH.
+constexpr size_t kOpenFileBufferSize = 32768;
+
+HINSTANCE Instance() { return GetModuleHandleA(/*lpModuleName=*/nullptr); }
+
+HFONT MakeFormFont() {
+  return CreateFontA(/*cHeight=*/-11, /*cWidth=*/0, /*cEscapement=*/0, /*cOrientation=*/0,
+                     FW_NORMAL, /*bItalic=*/FALSE, /*bUnderline=*/FALSE, /*bStrikeOut=*/FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+}
+
+class Win32Label : public TLabel {};
+
+class Win32Edit : public TEdit {
+ public:
+  explicit Win32Edit(HWND hwnd) : hwnd_(hwnd) {}
+  std::string Text() const override {
+    const int length = GetWindowTextLengthA(hwnd_);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(hwnd_, text.data(), length + 1);
+    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+    return text;
+  }
+  void SetText(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
+
+ private:
+  HWND hwnd_;
+};
+
+class Win32Button : public TButton {
+ public:
+  explicit Win32Button(TNotifyEvent on_click) : on_click_(std::move(on_click)) {}
+  void Click() const {
+    if (on_click_) on_click_();
+  }
+
+ private:
+  TNotifyEvent on_click_;
+};
+
+class Win32Form : public FormWindow {
+ public:
+  Win32Form(const std::string& caption, int client_width, int client_height);
+  ~Win32Form() override;
+
+  TLabel* AddLabel(const TBounds& bounds, const std::string& caption) override;
+  TEdit* AddEdit(const TBounds& bounds, const std::string& text) override;
+  TButton* AddButton(const TBounds& bounds, const std::string& caption,
+                     TNotifyEvent on_click) override;
+  // After a click handler has returned, like any other close.
+  void Close() override { PostMessageA(hwnd_, WM_CLOSE, 0, 0); }
+
+  HWND hwnd() const { return hwnd_; }
+  bool closed() const { return hwnd_ == nullptr; }
+  void ShowCentred();
+
+ private:
+  static void RegisterFormClass();
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void OnCommand(int id, int code);
+  void OnActivate(bool active);
+  LRESULT OnControlColour(HDC dc);
+  int TextWidth(const std::string& text) const;
+  HWND AddControl(const char* window_class, const std::string& text, DWORD style, DWORD ex_style,
+                  const TBounds& bounds, int id);
+
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+  HWND focus_ = nullptr;  // the control that gets the focus back on activation
+  std::vector<std::unique_ptr<TLabel>> labels_;
+  std::vector<std::unique_ptr<TEdit>> edits_;
+  std::vector<std::unique_ptr<Win32Button>> buttons_;
+};
+
+void Win32Form::RegisterFormClass() {
+  static const bool registered = [] {
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = &WindowProc;
+    window_class.hInstance = Instance();
+    window_class.hIcon = LoadIconA(Instance(), "MAINICON");
+    window_class.hIconSm = static_cast<HICON>(
+        LoadImageA(Instance(), "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    window_class.hCursor = LoadCursorA(/*hInstance=*/nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = kFormClassName;
+    return RegisterClassExA(&window_class) != 0;
+  }();
+  (void)registered;
+}
+
+Win32Form::Win32Form(const std::string& caption, int client_width, int client_height)
+    : font_(MakeFormFont()) {
+  RegisterFormClass();
+  RECT frame{0, 0, client_width, client_height};
+  AdjustWindowRectEx(&frame, kFormStyle, /*bMenu=*/FALSE, kFormExStyle);
+  hwnd_ = CreateWindowExA(kFormExStyle, kFormClassName, caption.c_str(), kFormStyle, CW_USEDEFAULT,
+                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                          /*hWndParent=*/nullptr, /*hMenu=*/nullptr, Instance(), /*lpParam=*/this);
+}
+
+Win32Form::~Win32Form() {
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+int Win32Form::TextWidth(const std::string& text) const {
+  HDC dc = GetDC(hwnd_);
+  if (dc == nullptr) return 0;
+  HGDIOBJ old_font = SelectObject(dc, font_);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old_font);
+  ReleaseDC(hwnd_, dc);
+  return size.cx;
+}
+
+HWND Win32Form::AddControl(const char* window_class, const std::string& text, DWORD style,
+                           DWORD ex_style, const TBounds& bounds, int id) {
+  HWND control =
+      CreateWindowExA(ex_style, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                      bounds.left, bounds.top, bounds.width, bounds.height, hwnd_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(),
+                      /*lpParam=*/nullptr);
+  if (control != nullptr) {
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), /*redraw=*/FALSE);
+  }
+  return control;
+}
+
+// A label is as wide as its caption in the form's font, and never narrower
+// than its bounds: where the system puts another font in the place of the
+// one asked for, a caption that is wider is shown whole, on one line, rather
+// than wrapped out of sight.
+TLabel* Win32Form::AddLabel(const TBounds& bounds, const std::string& caption) {
+  TBounds fitted = bounds;
+  fitted.width = std::max(bounds.width, TextWidth(caption));
+  AddControl("STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, fitted, -1);
+  labels_.push_back(std::make_unique<Win32Label>());
+  return labels_.back().get();
+}
+
+TEdit* Win32Form::AddEdit(const TBounds& bounds, const std::string& text) {
+  HWND edit = AddControl("EDIT", text, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, bounds,
+                         /*id=*/0);
+  // 0 lifts the edit's own limit of 30000 characters.
+  SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
+  edits_.push_back(std::make_unique<Win32Edit>(edit));
+  return edits_.back().get();
+}
+
+TButton* Win32Form::AddButton(const TBounds& bounds, const std::string& caption,
+                              TNotifyEvent on_click) {
+  // BS_PUSHBUTTON, never BS_DEFPUSHBUTTON: Enter presses no button.
+  const int id = kFirstButtonId + static_cast<int>(buttons_.size());
+  AddControl("BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, 0, bounds, id);
+  buttons_.push_back(std::make_unique<Win32Button>(std::move(on_click)));
+  return buttons_.back().get();
+}
+
+// In the work area's middle, then the focus on the first control of the tab
+// order.
+void Win32Form::ShowCentred() {
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  RECT window{};
+  GetWindowRect(hwnd_, &window);
+  const int width = window.right - window.left;
+  const int height = window.bottom - window.top;
+  SetWindowPos(hwnd_, /*hWndInsertAfter=*/nullptr, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+  HWND first = GetNextDlgTabItem(hwnd_, /*hCtl=*/nullptr, /*bPrevious=*/FALSE);
+  if (first != nullptr) SetFocus(first);
+}
+
+LRESULT CALLBACK Win32Form::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // The form rides in on the creation parameters and is kept with the window.
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    form->hwnd_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
+  return form->Handle(message, wparam, lparam);
+}
+
+LRESULT Win32Form::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wparam), HIWORD(wparam));
+      return 0;
+    case WM_ACTIVATE:
+      OnActivate(LOWORD(wparam) != WA_INACTIVE);
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return OnControlColour(reinterpret_cast<HDC>(wparam));
+    case WM_NCDESTROY: {
+      const LRESULT result = DefWindowProcA(hwnd_, message, wparam, lparam);
+      SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      return result;
+    }
+    default:
+      return DefWindowProcA(hwnd_, message, wparam, lparam);
+  }
+}
+
+// Only a button's click runs a handler. IDOK and IDCANCEL, which the dialog
+// manager sends for Enter and Escape, do nothing.
+void Win32Form::OnCommand(int id, int code) {
+  if (code != BN_CLICKED) return;
+  const int index = id - kFirstButtonId;
+  if (index < 0 || index >= static_cast<int>(buttons_.size())) return;
+  buttons_[static_cast<size_t>(index)]->Click();
+}
+
+// The focus leaves with the window and comes back to the same control.
+void Win32Form::OnActivate(bool active) {
+  if (!active) {
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(hwnd_, focus)) focus_ = focus;
+    return;
+  }
+  if (focus_ != nullptr && IsWindow(focus_)) SetFocus(focus_);
+}
+
+// Labels on the button-face colour, in the window-text colour.
+LRESULT Win32Form::OnControlColour(HDC dc) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// "description|pattern|..." to the system's "description\0pattern\0...\0\0".
+std::string SystemFilter(const std::string& filter) {
+  std::string result = filter;
+  for (char& c : result) {
+    if (c == '|') c = '\0';
+  }
+  result.append(2, '\0');
+  return result;
+}
+
+// Enter and Escape on the form or one of its controls. They are dropped
+// before the dialog manager sees them: it would press a push button that has
+// the focus on Enter (it makes the focused button the default one) and send
+// IDOK and IDCANCEL otherwise, and the form has neither a default nor a
+// cancel button.
+bool IsEnterOrEscapeOn(HWND form, const MSG& message) {
+  switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:  // '\r' and ESC have the virtual keys' codes
+      break;
+    default:
+      return false;
+  }
+  if (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE) return false;
+  return message.hwnd == form || IsChild(form, message.hwnd);
+}
+
+class Win32Toolkit : public Toolkit {
+ public:
+  Win32Toolkit() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+  }
+
+  std::unique_ptr<FormWindow> NewForm(const std::string& caption, int client_width,
+                                      int client_height) override {
+    return std::make_unique<Win32Form>(caption, client_width, client_height);
+  }
+
+  void Run(FormWindow& main_form) override {
+    auto& form = static_cast<Win32Form&>(main_form);
+    if (form.closed()) return;
+    form.ShowCentred();
+    MSG message;
+    while (!form.closed() && GetMessageA(&message, /*hWnd=*/nullptr, 0, 0) > 0) {
+      if (!form.closed() && IsEnterOrEscapeOn(form.hwnd(), message)) continue;
+      // The dialog manager's keyboard: Tab and Shift+Tab through the
+      // controls, Space on a button.
+      if (!form.closed() && IsDialogMessageA(form.hwnd(), &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+
+  bool ExecuteOpenDialog(OpenDialogOptions& options) override {
+    const std::string filter = SystemFilter(options.filter);
+    std::string file(std::max(kOpenFileBufferSize, options.file_name.size() + 1), '\0');
+    options.file_name.copy(file.data(), options.file_name.size());
+
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = GetActiveWindow();
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrInitialDir = options.initial_dir.empty() ? nullptr : options.initial_dir.c_str();
+    dialog.lpstrTitle = options.title.c_str();
+    // No existence check: a typed name is taken as it stands.
+    dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    if (!GetOpenFileNameA(&dialog)) return false;
+    options.file_name = file.c_str();
+    return true;
+  }
+};
+
+}  // namespace
+
+Toolkit* OpenToolkit(std::string* /*why_not*/) {
+  static Win32Toolkit toolkit;
+  return &toolkit;
+}

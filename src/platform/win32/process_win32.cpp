@@ -1,0 +1,61 @@
+#include <optional>
+#include <string>
+
+#include "platform/commandline.h"
+#include "platform/exception.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/win32/win32_error.h"
+
+std::string ModuleFileName() {
+  char buffer[260];
+  const DWORD length = GetModuleFileNameA(/*hModule=*/nullptr, buffer, sizeof buffer);
+  return std::string(buffer, length < sizeof buffer ? length : sizeof buffer);
+}
+
+namespace {
+
+bool IsExistingFile(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The name as it stands, or, when its file name has no extension, with the
+// ".exe" that the system's own program search would add.
+std::optional<std::string> FindProgramFile(const std::string& name) {
+  if (IsExistingFile(name)) return name;
+  if (FileNamePart(name).find('.') == std::string::npos && IsExistingFile(name + ".exe")) {
+    return name + ".exe";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The program is named to the system by its resolved file, so the system
+// never searches for it by guessing at the spaces; the command line repeats
+// that name in quotes, so the program's own argument parsing finds argument
+// 0 where it is and sees the rest of the line as it was given.
+void StartProgram(const std::string& command_line, int show_state) {
+  const auto resolved = ResolveProgram(command_line, FindProgramFile);
+  if (!resolved) throw Exception(FormatMessage1("Cannot find program %s", command_line));
+  std::string line = "\"" + resolved->program + "\"";
+  if (!resolved->arguments.empty()) line += " " + resolved->arguments;
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show_state);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(resolved->program.c_str(), line.data(),
+                      /*lpProcessAttributes=*/nullptr, /*lpThreadAttributes=*/nullptr,
+                      /*bInheritHandles=*/FALSE, /*dwCreationFlags=*/0,
+                      /*lpEnvironment=*/nullptr, /*lpCurrentDirectory=*/nullptr, &startup,
+                      &process)) {
+    throw Exception(FormatMessage1("Cannot start program %s", resolved->program) + ": " +
+                    Win32ErrorText(GetLastError()));
+  }
+  // Not waited for: the client runs on its own.
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}

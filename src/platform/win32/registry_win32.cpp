@@ -1,0 +1,96 @@
+// HKEY_CLASSES_ROOT through advapi32. Keys are opened with no more rights
+// than the object's access needs: a reader gets KEY_READ, so reading works
+// for a user who may not write the classes root.
+#include <string>
+
+#include "platform/exception.h"
+#include "platform/registry.h"
+#include "platform/win32/win32.h"
+
+namespace {
+
+// The key paths begin with a backslash, which stands for the root itself.
+std::string SubKeyOf(const std::string& path) {
+  return (!path.empty() && path.front() == '\\') ? path.substr(1) : path;
+}
+
+REGSAM RightsFor(RegistryAccess access) {
+  return access == RegistryAccess::kRead ? KEY_READ : KEY_READ | KEY_WRITE;
+}
+
+}  // namespace
+
+struct Registry::Impl {
+  RegistryAccess access;
+  HKEY current = nullptr;
+};
+
+Registry::Registry(RegistryAccess access) : impl_(new Impl{access, nullptr}) {}
+
+Registry::~Registry() { CloseKey(); }
+
+bool Registry::OpenKey(const std::string& path, bool create) {
+  CloseKey();
+  if (create && impl_->access == RegistryAccess::kRead) return false;
+  const std::string sub_key = SubKeyOf(path);
+  HKEY key = nullptr;
+  LONG result;
+  if (create) {
+    result = RegCreateKeyExA(HKEY_CLASSES_ROOT, sub_key.c_str(), /*Reserved=*/0,
+                             /*lpClass=*/nullptr, REG_OPTION_NON_VOLATILE, RightsFor(impl_->access),
+                             /*lpSecurityAttributes=*/nullptr, &key,
+                             /*lpdwDisposition=*/nullptr);
+  } else {
+    result = RegOpenKeyExA(HKEY_CLASSES_ROOT, sub_key.c_str(), /*ulOptions=*/0,
+                           RightsFor(impl_->access), &key);
+  }
+  if (result != ERROR_SUCCESS) return false;
+  impl_->current = key;
+  return true;
+}
+
+std::string Registry::ReadString(const std::string& name) {
+  const std::string failed = "Failed to get data for '" + name + "'";
+  if (impl_->current == nullptr) throw Exception(failed);
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  LONG result = RegQueryValueExA(impl_->current, name.c_str(), /*lpReserved=*/nullptr, &type,
+                                 /*lpData=*/nullptr, &size);
+  if (result == ERROR_FILE_NOT_FOUND) return "";
+  if (result != ERROR_SUCCESS) throw Exception(failed);
+  if (size == 0) return "";  // a value without data reads as empty, whatever its type
+  std::string data;
+  // The value may grow between the two calls; the system then names the
+  // size it needs now.
+  do {
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+      throw Exception("Invalid data type for '" + name + "'");
+    }
+    data.assign(size, '\0');
+    result = RegQueryValueExA(impl_->current, name.c_str(), /*lpReserved=*/nullptr, &type,
+                              reinterpret_cast<BYTE*>(data.data()), &size);
+  } while (result == ERROR_MORE_DATA);
+  if (result == ERROR_FILE_NOT_FOUND) return "";
+  if (result != ERROR_SUCCESS) throw Exception(failed);
+  if (type != REG_SZ && type != REG_EXPAND_SZ) {
+    throw Exception("Invalid data type for '" + name + "'");
+  }
+  data.resize(size);
+  return data.substr(0, data.find('\0'));
+}
+
+void Registry::WriteString(const std::string& name, const std::string& text) {
+  const std::string failed = "Failed to set data for '" + name + "'";
+  if (impl_->current == nullptr) throw Exception(failed);
+  // The size counts the terminating NUL, which is stored with the text.
+  const LONG result = RegSetValueExA(impl_->current, name.c_str(), /*Reserved=*/0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(text.c_str()),
+                                     static_cast<DWORD>(text.size() + 1));
+  if (result != ERROR_SUCCESS) throw Exception(failed);
+}
+
+void Registry::CloseKey() {
+  if (impl_->current == nullptr) return;
+  RegCloseKey(impl_->current);
+  impl_->current = nullptr;
+}

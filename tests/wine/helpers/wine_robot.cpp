@@ -1,0 +1,224 @@
+// The tests' hands on a Win32 window of another process. Finds the visible
+// top-level window with the given caption, then runs its commands in order
+// and prints what it finds on standard output, one line each:
+//   dump          "window <caption>", "client <w>x<h>", "resizable <0|1>",
+//                 "centred <0|1>", then "control <class> <id> <x>,<y>,<w>,<h>
+//                 <tabstop 0|1> <text>" for each child in creation order
+//   focus         "focus <class> <text>" of the control with the focus
+//   set N TEXT    sets the text of the N-th edit (from 1)
+//   press TEXT    presses the button with that caption (posted, like a click)
+//   key NAME      posts the key (tab, enter, escape) to the focused control,
+//                 as the keyboard would, and syncs
+//   sync          returns once the window has handled everything posted so far
+//   close         the title bar's close command
+//   gone          waits until the window is gone, then prints "gone"
+// Texts are printed with \ as \\, CR as \r and LF as \n. Every wait has a
+// generous limit; the robot exits 1 when one runs out, 0 otherwise.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kWaitLimitMs = 60000;
+constexpr DWORD kPollMs = 50;
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string TextOf(HWND hwnd) {
+  // WM_GETTEXT rather than GetWindowText, which does not ask a control of
+  // another process for its text.
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kWaitLimitMs, &length);
+  std::string text(length + 1, '\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, kWaitLimitMs, &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::string ClassOf(HWND hwnd) {
+  char name[256] = "";
+  GetClassNameA(hwnd, name, sizeof name);
+  return name;
+}
+
+std::vector<HWND> Children(HWND window) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+HWND FindVisibleWindow(const std::string& caption) {
+  for (DWORD waited = 0; waited < kWaitLimitMs; waited += kPollMs) {
+    HWND window = FindWindowA(/*lpClassName=*/nullptr, caption.c_str());
+    if (window != nullptr && IsWindowVisible(window)) return window;
+    Sleep(kPollMs);
+  }
+  return nullptr;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const DWORD thread = GetWindowThreadProcessId(window, /*lpdwProcessId=*/nullptr);
+  if (!GetGUIThreadInfo(thread, &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+void Dump(HWND window) {
+  std::printf("window %s\n", Escaped(TextOf(window)).c_str());
+  RECT client{};
+  GetClientRect(window, &client);
+  std::printf("client %ldx%ld\n", client.right, client.bottom);
+  const LONG style = GetWindowLongA(window, GWL_STYLE);
+  std::printf("resizable %d\n", (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) != 0 ? 1 : 0);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const long dx = (frame.left - work.left) - (work.right - frame.right);
+  const long dy = (frame.top - work.top) - (work.bottom - frame.bottom);
+  std::printf("centred %d\n", (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) ? 1 : 0);
+  for (HWND child : Children(window)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(/*hWndFrom=*/nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    const LONG child_style = GetWindowLongA(child, GWL_STYLE);
+    std::printf("control %s %d %ld,%ld,%ld,%ld %d %s\n", ClassOf(child).c_str(),
+                GetDlgCtrlID(child), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                (child_style & WS_TABSTOP) != 0 ? 1 : 0, Escaped(TextOf(child)).c_str());
+  }
+}
+
+HWND NthChild(HWND window, const char* window_class, int n) {
+  for (HWND child : Children(window)) {
+    if (lstrcmpiA(ClassOf(child).c_str(), window_class) == 0 && --n == 0) return child;
+  }
+  return nullptr;
+}
+
+HWND ButtonWithText(HWND window, const std::string& text) {
+  for (HWND child : Children(window)) {
+    if (lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 && TextOf(child) == text) return child;
+  }
+  return nullptr;
+}
+
+bool PostKey(HWND window, const std::string& name) {
+  const WORD key = name == "tab" ? VK_TAB : name == "enter" ? VK_RETURN : VK_ESCAPE;
+  HWND target = FocusOf(window);
+  if (target == nullptr) target = window;
+  const UINT scan = MapVirtualKeyA(key, MAPVK_VK_TO_VSC);
+  PostMessageA(target, WM_KEYDOWN, key, 1 | (scan << 16));
+  if (key != VK_TAB)
+    PostMessageA(target, WM_CHAR, key == VK_RETURN ? '\r' : 0x1b, 1 | (scan << 16));
+  PostMessageA(target, WM_KEYUP, key, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+  return true;
+}
+
+// Posted messages are handled in order: once a marker posted after them has
+// arrived, so have they. The marker is an edit's text limit, which can be
+// read back; two rounds, so that a close posted by a handler has run too.
+bool Sync(HWND window) {
+  HWND edit = NthChild(window, "Edit", 1);
+  if (edit == nullptr) return false;
+  DWORD_PTR limit = 0;
+  SendMessageTimeoutA(edit, EM_GETLIMITTEXT, 0, 0, SMTO_ABORTIFHUNG, kWaitLimitMs, &limit);
+  for (WPARAM marker : {WPARAM{0x12345}, WPARAM{0x12346}}) {
+    if (!IsWindow(edit)) return true;
+    PostMessageA(edit, EM_SETLIMITTEXT, marker, 0);
+    DWORD waited = 0;
+    for (;; waited += kPollMs) {
+      DWORD_PTR now = 0;
+      if (!IsWindow(edit)) return true;
+      SendMessageTimeoutA(edit, EM_GETLIMITTEXT, 0, 0, SMTO_ABORTIFHUNG, kWaitLimitMs, &now);
+      if (now == marker) break;
+      if (waited >= kWaitLimitMs) return false;
+      Sleep(kPollMs);
+    }
+  }
+  PostMessageA(edit, EM_SETLIMITTEXT, limit, 0);
+  return true;
+}
+
+bool WaitGone(HWND window) {
+  for (DWORD waited = 0; waited < kWaitLimitMs; waited += kPollMs) {
+    if (!IsWindow(window)) return true;
+    Sleep(kPollMs);
+  }
+  return false;
+}
+
+int Fail(const std::string& what) {
+  std::printf("failed %s\n", what.c_str());
+  std::fflush(stdout);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Fail("usage: robot CAPTION COMMAND...");
+  HWND window = FindVisibleWindow(argv[1]);
+  if (window == nullptr) return Fail(std::string("no window ") + argv[1]);
+  for (int i = 2; i < argc; ++i) {
+    const std::string command = argv[i];
+    const bool has_argument = i + 1 < argc;
+    if (command == "dump") {
+      Dump(window);
+    } else if (command == "focus") {
+      HWND focus = FocusOf(window);
+      if (focus == nullptr) return Fail("no focus");
+      std::printf("focus %s %s\n", ClassOf(focus).c_str(), Escaped(TextOf(focus)).c_str());
+    } else if (command == "set" && i + 2 < argc) {
+      HWND edit = NthChild(window, "Edit", std::atoi(argv[i + 1]));
+      if (edit == nullptr) return Fail("no edit");
+      DWORD_PTR result = 0;
+      SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[i + 2]),
+                          SMTO_ABORTIFHUNG, kWaitLimitMs, &result);
+      i += 2;
+    } else if (command == "press" && has_argument) {
+      HWND button = ButtonWithText(window, argv[++i]);
+      if (button == nullptr) return Fail(std::string("no button ") + argv[i]);
+      PostMessageA(button, BM_CLICK, 0, 0);
+    } else if (command == "key" && has_argument) {
+      PostKey(window, argv[++i]);
+      if (!Sync(window)) return Fail("sync");
+    } else if (command == "sync") {
+      if (!Sync(window)) return Fail("sync");
+    } else if (command == "close") {
+      PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (command == "gone") {
+      if (!WaitGone(window)) return Fail("still there");
+      std::printf("gone\n");
+    } else {
+      return Fail("unknown command " + command);
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+// The Windows build under Wine, as the tests drive it: the prefix, display
+// and wineserver that the setup fixture made (wine_fixture.sh), programs run
+// with their output in files, the registry through Wine's reg, and the robot.
+#ifndef KOVRA_TESTS_WINE_WINE_SESSION_H_
+#define KOVRA_TESTS_WINE_WINE_SESSION_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// A program's end: its exit code (-1 when it had to be killed at its time
+// limit) and what it printed.
+struct Finished {
+  int exit_code = -1;
+  std::string output;
+};
+
+// A program started in the background under Wine.
+class Started {
+ public:
+  Started(pid_t pid, std::string output_file) : pid_(pid), output_file_(std::move(output_file)) {}
+  Started(Started&& other) noexcept;
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  ~Started();
+  // Waits for the end, at most `limit_seconds`; then kills it.
+  Finished Wait(int limit_seconds = 60);
+
+ private:
+  pid_t pid_;
+  std::string output_file_;
+};
+
+// The Windows path of a Unix path, on Wine's drive Z:.
+std::string WindowsPath(const std::string& unix_path);
+
+// Runs `windows_program` (a Unix path) with `arguments` under wine.
+Started StartWine(const std::vector<std::string>& arguments);
+Finished RunWine(const std::vector<std::string>& arguments, int limit_seconds = 60);
+
+// KOVRA_Config.exe with `arguments`.
+Started StartKovraConfig(const std::vector<std::string>& arguments);
+// The robot on the window `caption` (see helpers/wine_robot.cpp); its output,
+// one line each, with the texts in them escaped.
+Finished Robot(const std::string& caption, const std::vector<std::string>& commands);
+// A text of the robot's output as it was: \\ is \, \r is CR, \n is LF.
+std::string Unescaped(const std::string& text);
+
+// The registry: a REGEDIT4 text imported with Wine's reg; a value's data as
+// reg query shows it ("<missing>" when the key or value is not there).
+void ImportRegistry(const std::string& regedit4_text);
+std::string QueryValue(const std::string& key, const std::string& name);
+// Removes the program's registration and the served product's.
+void ResetRegistry();
+// A REGEDIT4 string literal of `text` ("..." with \ and " escaped).
+std::string RegString(const std::string& text);
+
+// A folder of the test's own under the state folder, empty.
+std::string FreshFolder(const std::string& name);
+// The display the fixture's X server runs on, e.g. ":3".
+std::string Display();
+// A screenshot of the whole display into `png_path`.
+bool Screenshot(const std::string& png_path);
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Waits up to `limit_seconds` for `path` to exist.
+bool WaitForFile(const std::string& path, int limit_seconds = 60);
+
+#endif  // KOVRA_TESTS_WINE_WINE_SESSION_H_
