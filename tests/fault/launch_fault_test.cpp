@@ -4,14 +4,21 @@
 // argument for it without a shell.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fault_support.h"
+#include "launch/rewrite.h"
+#include "platform/text.h"
 
 using namespace std::string_literals;
 using Args = std::vector<std::string>;
@@ -222,4 +229,42 @@ TEST(HostileTemp, ClientThatOnlyAShellWouldRun) {
   EXPECT_EQ(run.error_output,
             kHeading + "Cannot start program " + box.path("client") + ": Exec format error\n");
   EXPECT_FALSE(std::filesystem::exists(box.path("pwned")));
+}
+
+// A launch killed at any moment while it writes the copy: the copy at its
+// name is the old one or the whole new one, never a part. (What a killed
+// launch leaves under its private name stays there, unreadable to others.)
+TEST(HostileTemp, LaunchKilledWhileWritingTheCopy) {
+  Sandbox box;
+  box.Register("/bin/true");
+  const std::string line = "-dir=" + std::string(kPlaceholder) + "\\Bin\n";
+  std::string config;
+  while (config.size() < 8 * 1024 * 1024) config += line;
+  WriteBytes(box.path("P.kovra"), config);
+  const std::string expected =
+      RewriteConfiguration(config, ClientDirectory("/bin/true"), AnsiUpperCaseTable());
+  WriteBytes(CopyPath(box), "old\r\n");
+
+  std::mt19937 random(1218);
+  int old_seen = 0, new_seen = 0;
+  for (int round = 0; round < 30; ++round) {
+    const pid_t launch = fork();
+    if (launch == 0) {
+      setenv("XDG_CONFIG_HOME", box.config_dir().c_str(), 1);
+      setenv("TMPDIR", box.temp_dir().c_str(), 1);
+      execl(KOVRA_CONFIG_PATH, KOVRA_CONFIG_PATH, box.path("P.kovra").c_str(), nullptr);
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+    kill(launch, SIGKILL);
+    WaitFor(launch);
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {  // a client it started, ours as the subreaper
+    }
+    const std::string copy = ReadBytes(CopyPath(box));
+    ASSERT_TRUE(copy == "old\r\n" || copy == expected) << "round " << round << ": " << copy.size();
+    (copy == expected ? new_seen : old_seen)++;
+    if (copy == expected) WriteBytes(CopyPath(box), "old\r\n");
+  }
+  std::printf("old copy kept %d times, new copy in place %d times, %zu private files left\n",
+              old_seen, new_seen, NamesStartingWith(box.temp_dir(), ".kovra-").size());
 }
