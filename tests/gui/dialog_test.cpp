@@ -290,6 +290,7 @@ TEST(NoWindow, WithoutModuleOrDisplayTheProgramSaysSoOnStandardError) {
   } cases[] = {
       {"no-module", lonely, nullptr, "kovra_ui.so is neither beside the program"},
       {"display-cannot-open", KOVRA_CONFIG_PATH, ":4097", "cannot open display :4097"},
+      {"empty-display", KOVRA_CONFIG_PATH, "", "no display (DISPLAY is not set)"},
   };
   for (const auto& c : cases) {
     const std::string missing = box.path("missing.kovra");
