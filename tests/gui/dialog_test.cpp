@@ -220,7 +220,7 @@ TEST(Dialog, BrowseOpensInTheFieldsDirectoryAndFillsTheField) {
   // in its name field.
   const struct {
     const char* label;
-    bool pick_from_list;  // else: End, `typed` after the folder, and Return
+    bool pick_from_list;  // else: `typed` in the name field, and Return
     std::string typed;    // "" presses Escape
     std::string field;    // the field afterwards
   } steps[] = {
@@ -239,7 +239,6 @@ TEST(Dialog, BrowseOpensInTheFieldsDirectoryAndFillsTheField) {
     } else if (step.typed.empty()) {
       Keys(chooser, {"Escape"});
     } else {
-      Keys(chooser, {"End"});
       Type(chooser, step.typed);
       Keys(chooser, {"Return"});
     }

@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 #include <FL/filename.H>
@@ -114,6 +115,27 @@ std::string StartDirectory(const std::string& initial_dir) {
   return initial_dir;
 }
 
+Fl_File_Input* FindFileInput(Fl_Group& group) {
+  for (int i = 0; i < group.children(); ++i) {
+    Fl_Widget* child = group.child(i);
+    if (auto* input = dynamic_cast<Fl_File_Input*>(child)) return input;
+    if (Fl_Group* inner = child->as_group()) {
+      if (Fl_File_Input* input = FindFileInput(*inner)) return input;
+    }
+  }
+  return nullptr;
+}
+
+// The chooser opens with the whole folder path selected in its name field,
+// and a name typed over it is made absolute against the process's current
+// directory, one key at a time, into a garbled path. With the cursor after
+// the folder instead, a typed name lands in the folder that is shown.
+void PutCursorAtEndOfName() {
+  Fl_Window* chooser = Fl::first_window();  // the one just shown
+  Fl_File_Input* name = chooser != nullptr ? FindFileInput(*chooser) : nullptr;
+  if (name != nullptr) name->position(name->size());
+}
+
 class FltkToolkit : public Toolkit {
  public:
   std::unique_ptr<FormWindow> NewForm(const std::string& caption, int client_width,
@@ -137,6 +159,7 @@ class FltkToolkit : public Toolkit {
       chooser.value((start + fl_filename_name(options.file_name.c_str())).c_str());
     }
     chooser.show();
+    PutCursorAtEndOfName();
     while (chooser.shown()) Fl::wait();
     const char* chosen = chooser.count() > 0 ? chooser.value() : nullptr;
     if (chosen == nullptr) return false;
