@@ -2,12 +2,14 @@
 // the file-open dialog, as platform/forms.h asks of every platform.
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 #include <FL/filename.H>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -115,12 +117,15 @@ std::string StartDirectory(const std::string& initial_dir) {
   return initial_dir;
 }
 
-Fl_File_Input* FindFileInput(Fl_Group& group) {
+// The chooser keeps its widgets to itself; the tweaks below find them in its
+// window, by kind.
+template <class Widget>
+Widget* FindChild(Fl_Group& group) {
   for (int i = 0; i < group.children(); ++i) {
     Fl_Widget* child = group.child(i);
-    if (auto* input = dynamic_cast<Fl_File_Input*>(child)) return input;
+    if (auto* found = dynamic_cast<Widget*>(child)) return found;
     if (Fl_Group* inner = child->as_group()) {
-      if (Fl_File_Input* input = FindFileInput(*inner)) return input;
+      if (Widget* found = FindChild<Widget>(*inner)) return found;
     }
   }
   return nullptr;
@@ -130,10 +135,17 @@ Fl_File_Input* FindFileInput(Fl_Group& group) {
 // and a name typed over it is made absolute against the process's current
 // directory, one key at a time, into a garbled path. With the cursor after
 // the folder instead, a typed name lands in the folder that is shown.
-void PutCursorAtEndOfName() {
-  Fl_Window* chooser = Fl::first_window();  // the one just shown
-  Fl_File_Input* name = chooser != nullptr ? FindFileInput(*chooser) : nullptr;
-  if (name != nullptr) name->position(name->size());
+void PutCursorAtEndOfName(Fl_Window& chooser) {
+  if (auto* name = FindChild<Fl_File_Input>(chooser)) name->position(name->size());
+}
+
+// The chooser adds "All Files" and "Custom Filter" to the filters it is
+// given; the dialog offers only its own.
+void KeepOnlyOwnFilters(Fl_Window& chooser, const std::string& filter) {
+  auto* filters = FindChild<Fl_Choice>(chooser);
+  if (filters == nullptr || filter.empty()) return;
+  const int own = 1 + static_cast<int>(std::count(filter.begin(), filter.end(), '\t'));
+  while (filters->size() - 1 > own) filters->remove(own);
 }
 
 class FltkToolkit : public Toolkit {
@@ -159,7 +171,10 @@ class FltkToolkit : public Toolkit {
       chooser.value((start + fl_filename_name(options.file_name.c_str())).c_str());
     }
     chooser.show();
-    PutCursorAtEndOfName();
+    if (Fl_Window* window = Fl::first_window()) {  // the chooser's, modal and just shown
+      PutCursorAtEndOfName(*window);
+      KeepOnlyOwnFilters(*window, filter);
+    }
     while (chooser.shown()) Fl::wait();
     const char* chosen = chooser.count() > 0 ? chooser.value() : nullptr;
     if (chosen == nullptr) return false;
