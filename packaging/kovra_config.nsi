@@ -148,12 +148,6 @@ Function IsBlank
 FunctionEnd
 
 Section "Uninstall"
-  SetShellVarContext all
-  Delete "$SMPROGRAMS\KOVRA Config.lnk"
-  Delete "$INSTDIR\KOVRA_Config.exe"
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
-
   ; The registration that the program writes. The extension is ours only
   ; while it still names our file type (another program may have taken it
   ; since), and then only our value goes: what others added to the key stays.
@@ -164,9 +158,15 @@ Section "Uninstall"
     DeleteRegKey /ifempty HKCR ".kovra"
   ${EndIf}
   DeleteRegKey HKCR "${FILE_TYPE}"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
-
   ; SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, NULL, NULL): the shell
   ; drops what it cached about .kovra.
   System::Call "shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)"
+
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\KOVRA Config.lnk"
+  Delete "$INSTDIR\KOVRA_Config.exe"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  ; Last, so that its absence tells an unattended uninstall is over.
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

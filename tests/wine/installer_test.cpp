@@ -1,0 +1,196 @@
+// The Windows installer under Wine, run the way an administrator runs it
+// (/S): the install ends with the program's first run, a .kovra opened
+// through the shell then reaches the client, and the uninstall takes away
+// the program and the program's registration, never the served product's.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "wine_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kUninstallKey[] =
+    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVRA Config";
+constexpr char kServedKey[] = "HKCR\\Axapta.AXCFile\\shell\\open\\command";
+constexpr char kCommandKey[] = "HKCR\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
+constexpr char kInstallDir[] = "C:\\Program Files\\KOVRA Config";
+// The installer and its version, from the packaging's build.
+#ifdef KOVRA_SETUP_EXE
+constexpr char kSetupExe[] = KOVRA_SETUP_EXE;
+constexpr char kVersion[] = KOVRA_VERSION;
+#else
+constexpr char kSetupExe[] = "";
+constexpr char kVersion[] = "";
+#endif
+
+std::string DriveC() { return std::string(WINE_STATE_DIR) + "/prefix/drive_c"; }
+std::string InstallDirUnix() { return DriveC() + "/Program Files/KOVRA Config"; }
+std::string InstalledProgram() { return InstallDirUnix() + "/KOVRA_Config.exe"; }
+std::string StartMenuEntry() {
+  return DriveC() + "/ProgramData/Microsoft/Windows/Start Menu/Programs/KOVRA Config.lnk";
+}
+
+void SeedServedProduct(const std::string& value_data) {
+  ImportRegistry("[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\r\n@=" + value_data +
+                 "\r\n");
+}
+
+// The uninstaller copies itself away and returns at once; the copy removes
+// the uninstall entry last, so its absence means the uninstall is over.
+bool UninstallSilently() {
+  const Finished started = RunWine({InstallDirUnix() + "/uninstall.exe", "/S"});
+  if (started.exit_code != 0) return false;
+  for (int i = 0; i < 300; ++i) {
+    if (QueryValue(kUninstallKey, "DisplayName") == "<missing>") return true;
+  }
+  return false;
+}
+
+class InstallerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (*kSetupExe == '\0') GTEST_SKIP() << "no Windows installer in this build (no makensis)";
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = FreshFolder(std::string("Installer.") + info->name());
+    // Wine mirrors Start-menu entries into the Unix desktop of $HOME: a home
+    // of the test's own keeps the tester's menus clean.
+    const char* home = getenv("HOME");
+    saved_home_ = home != nullptr ? home : "";
+    fs::create_directories(folder_ + "/home");
+    setenv("HOME", (folder_ + "/home").c_str(), 1);
+    Clean();
+  }
+  void TearDown() override {
+    if (*kSetupExe == '\0') return;
+    Clean();
+    setenv("HOME", saved_home_.c_str(), 1);
+  }
+
+  // No registration, no installed program, no uninstall entry.
+  void Clean() {
+    ResetRegistry();
+    ImportRegistry("[-HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey).substr(5) + "]\r\n");
+    fs::remove_all(InstallDirUnix());
+    fs::remove(StartMenuEntry());
+  }
+
+  // A recording client, registered as the served product registers itself.
+  std::string SeedClient() {
+    client_unix_ = folder_ + "/Navision/Axapta Client/Bin/ax32.exe";
+    fs::create_directories(fs::path(client_unix_).parent_path());
+    fs::copy_file(WINE_RECORDING_CLIENT, client_unix_, fs::copy_options::overwrite_existing);
+    const std::string client = WindowsPath(client_unix_);
+    SeedServedProduct(RegString("\"" + client + "\" \"%1\""));
+    return client;
+  }
+
+  Finished InstallSilently() { return RunWine({kSetupExe, "/S"}, 60); }
+
+  std::string folder_;
+  std::string client_unix_;
+  std::string saved_home_;
+};
+
+TEST_F(InstallerTest, SilentInstallRegistersTheServedClientAndOpensKovraFiles) {
+  const std::string client = SeedClient();
+  // A dialog would wait for a user until the time limit kills the installer.
+  ASSERT_EQ(InstallSilently().exit_code, 0);
+
+  const std::string program = std::string(kInstallDir) + "\\KOVRA_Config.exe";
+  struct {
+    const char* key;
+    const char* name;
+    std::string data;
+  } values[] = {
+      {"HKCR\\.kovra", "", "Axapta.Dravelo.AXCFile"},
+      {"HKCR\\Axapta.Dravelo.AXCFile", "", "Axapta Configuration File"},
+      {"HKCR\\Axapta.Dravelo.AXCFile\\shell", "", "open"},
+      {kCommandKey, "", "\"" + program + "\" \"%1\""},
+      {kCommandKey, "ax32.exe", client},
+      {kUninstallKey, "DisplayName", "KOVRA Config"},
+      {kUninstallKey, "DisplayVersion", kVersion},
+      {kUninstallKey, "InstallLocation", kInstallDir},
+      {kUninstallKey, "UninstallString", "\"" + std::string(kInstallDir) + "\\uninstall.exe\""},
+      {kUninstallKey, "QuietUninstallString",
+       "\"" + std::string(kInstallDir) + "\\uninstall.exe\" /S"},
+  };
+  for (const auto& v : values)
+    EXPECT_EQ(QueryValue(v.key, v.name), v.data) << v.key << " " << v.name;
+  EXPECT_TRUE(fs::exists(InstalledProgram()));
+  EXPECT_TRUE(fs::exists(StartMenuEntry()));
+
+  const std::string config = folder_ + "/configs/Prod.kovra";
+  WriteFileBytes(config, "bin=%programfiles%\\Navision\\Axapta Client\\Bin\r\n");
+  EXPECT_EQ(RunWine({"start", "/unix", config}).exit_code, 0);
+  ASSERT_TRUE(WaitForFile(client_unix_ + ".record")) << "the client was not started";
+  EXPECT_EQ(ReadFileBytes(client_unix_ + ".copy"),
+            "bin=" + WindowsPath(folder_ + "/Navision/Axapta Client/") + "\\Bin\r\n");
+}
+
+// Unattended, with no client path to find, the install finishes, registers
+// nothing and leaves the program in place for a later run.
+TEST_F(InstallerTest, SilentInstallWithNothingToFindFinishesWithoutRegistering) {
+  struct {
+    const char* label;
+    std::string served_value;  // REGEDIT4 data; empty for no served product
+  } cases[] = {
+      {"no served product", ""},
+      {"a command without a program", RegString(" \"%1\" ")},
+      {"a value that is not text", "dword:00000001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Clean();
+    if (!c.served_value.empty()) SeedServedProduct(c.served_value);
+    EXPECT_EQ(InstallSilently().exit_code, 0);
+    EXPECT_TRUE(fs::exists(InstalledProgram()));
+    EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
+    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "<missing>");
+  }
+}
+
+// The uninstall removes the program, its menu entry, the program's file type
+// and the extension while it is still the program's; the served product's
+// registration stays, and so do an extension that another program took and
+// what another program added to ours.
+TEST_F(InstallerTest, SilentUninstallRemovesOnlyWhatIsOurs) {
+  struct {
+    const char* label;
+    const char* extension_before;  // the extension's value at the uninstall
+    const char* other_value;       // a value another program added, or ""
+    const char* extension_after;
+  } cases[] = {
+      {"still ours", "Axapta.Dravelo.AXCFile", "", "<missing>"},
+      {"taken by another program", "Other.File", "", "Other.File"},
+      // Wine's reg shows a key's unset default value so.
+      {"ours, with another program's value", "Axapta.Dravelo.AXCFile", "text/plain",
+       "(value not set)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Clean();
+    const std::string client = SeedClient();
+    ASSERT_EQ(InstallSilently().exit_code, 0);
+    ASSERT_EQ(QueryValue(kCommandKey, "ax32.exe"), client);
+    std::string extension = "[HKEY_CLASSES_ROOT\\.kovra]\r\n@=" + RegString(c.extension_before);
+    if (*c.other_value != '\0') extension += "\r\n\"Content Type\"=" + RegString(c.other_value);
+    ImportRegistry(extension + "\r\n");
+
+    ASSERT_TRUE(UninstallSilently()) << "the uninstall did not finish";
+    EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), c.extension_after);
+    if (*c.other_value != '\0') {
+      EXPECT_EQ(QueryValue("HKCR\\.kovra", "Content Type"), c.other_value);
+    }
+    EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile", ""), "<missing>");
+    EXPECT_EQ(QueryValue(kServedKey, ""), "\"" + client + "\" \"%1\"");
+    EXPECT_FALSE(fs::exists(InstalledProgram()));
+    EXPECT_FALSE(fs::exists(StartMenuEntry()));
+  }
+}
+
+}  // namespace
