@@ -1,6 +1,9 @@
 #include "launch/rewrite.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/text.h"
@@ -60,35 +63,110 @@ std::string RewriteConfiguration(std::string_view content, std::string_view clie
   return JoinLines(SplitLines(ReplaceIgnoreCase(joined, kPlaceholder, client_dir, upper)));
 }
 
-// The whole rewrite is three steps over a stream, done together byte by byte
-// where it matters and in bulk where it does not:
+namespace {
+
+using Word = std::uint64_t;
+
+Word LoadWord(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Sixteen bytes looked at together: the compiler makes one SSE2 comparison
+// of each test where the processor has it, and plain code where not.
+constexpr size_t kBlockSize = 16;
+using Block = unsigned char __attribute__((vector_size(kBlockSize)));
+
+// How many bytes at `p` come before the first NUL, CR, LF or '%' (the bytes
+// that are not plain text in the usual case); kBlockSize when there is none.
+size_t PlainPrefix(const char* p) {
+  Block bytes;
+  std::memcpy(&bytes, p, kBlockSize);
+  const Block none = {};
+  const auto special =
+      (bytes == none) | (bytes == none + '\r') | (bytes == none + '\n') | (bytes == none + '%');
+  Word halves[2];
+  std::memcpy(halves, &special, sizeof halves);
+  if (halves[0] != 0) return static_cast<size_t>(std::countr_zero(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<size_t>(std::countr_zero(halves[1])) / 8;
+  return kBlockSize;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Room the common-text loop needs in the output buffer for one step: a block,
+// or the plain bytes before a line ending and its CR LF.
+constexpr size_t kStepRoom = kBlockSize + 2;
+
+}  // namespace
+
+// The whole rewrite is three steps over a stream:
 //   ReadByte    the file's lines: a NUL ends the text, each ending becomes CR LF
 //   MatchByte   the placeholder, found left to right, replaced
 //   WriteByte   the lines of that result: a NUL ends it, endings become CR LF
-// A byte that is none of NUL, CR, LF or a possible start of the placeholder
-// passes all three unchanged, so runs of such bytes are copied at once; so are
-// whole placeholders and line endings when nothing is held back.
+// They are done byte by byte only where that matters: a byte that is none of
+// NUL, CR, LF or a possible start of the placeholder passes all three
+// unchanged, and so does a line ending or a whole placeholder when nothing is
+// held back and the upper-case mapping is an ordinary one.
 
 ConfigurationRewriter::ConfigurationRewriter(std::string_view client_dir,
                                              const unsigned char* upper, Sink sink,
                                              size_t output_size)
     : client_dir_(client_dir),
+      client_dir_blocks_(client_dir),
       upper_(upper),
       sink_(std::move(sink)),
-      output_(std::max<size_t>(output_size, 1)) {
-  for (size_t i = 0; i < kHoldSize; ++i)
+      output_(new char[std::max<size_t>(output_size, 1)]),
+      output_size_(std::max<size_t>(output_size, 1)) {
+  client_dir_blocks_.resize((client_dir.size() + kBlockSize - 1) / kBlockSize * kBlockSize);
+  for (size_t i = 0; i < kHoldSize; ++i) {
     pattern_[i] = upper[static_cast<unsigned char>(kPlaceholder[i])];
+  }
+  size_t same_upper[256] = {};  // how many bytes have each upper case
   for (int c = 0; c < 256; ++c) {
+    ++same_upper[upper[c]];
     first_[c] = upper[c] == pattern_[0];
     special_[c] = first_[c] || c == '\0' || c == '\r' || c == '\n';
   }
   client_dir_plain_ = client_dir_.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos;
-  endings_plain_ =
+  const bool endings_plain =
       !first_[static_cast<unsigned char>('\r')] && !first_[static_cast<unsigned char>('\n')];
-  window_fast_ = true;
+  bool window_plain = true;
   for (const unsigned char c : {'\0', '\r', '\n'}) {
-    for (const unsigned char p : pattern_) window_fast_ = window_fast_ && upper[c] != p;
+    for (const unsigned char p : pattern_) window_plain = window_plain && upper[c] != p;
   }
+  common_text_ = std::endian::native == std::endian::little && endings_plain && window_plain &&
+                 client_dir_plain_ && output_size_ >= kStepRoom &&
+                 same_upper[pattern_[0]] == 1;  // only '%' starts the placeholder
+  ascii_fold_ = InitAsciiFold(same_upper);
+}
+
+// Whether the mapping treats the placeholder's letters as ASCII does, so that
+// a window compares a word at a time: with its letters' case bit set, it must
+// equal the placeholder in lower case. Not so where a byte of the code page
+// has one of the placeholder's letters as its upper case too.
+bool ConfigurationRewriter::InitAsciiFold(const size_t* same_upper) {
+  char folded[kHoldSize];
+  char case_bits[kHoldSize];
+  for (size_t i = 0; i < kHoldSize; ++i) {
+    const char c = kPlaceholder[i];
+    const bool letter = IsAsciiLetter(c);
+    case_bits[i] = letter ? 0x20 : 0;
+    folded[i] = static_cast<char>(c | case_bits[i]);
+    const auto lower = static_cast<unsigned char>(folded[i]);
+    const auto capital = static_cast<unsigned char>(folded[i] & ~0x20);
+    if (upper_[lower] != pattern_[i] || (letter && upper_[capital] != pattern_[i]) ||
+        same_upper[pattern_[i]] != (letter ? 2u : 1u)) {
+      return false;
+    }
+  }
+  for (size_t w = 0; w < kFoldWords; ++w) {
+    const size_t at = FoldWordOffset(w);
+    folded_[w] = LoadWord(folded + at);
+    case_bits_[w] = LoadWord(case_bits + at);
+  }
+  return true;
 }
 
 void ConfigurationRewriter::Feed(std::string_view piece) {
@@ -99,16 +177,13 @@ void ConfigurationRewriter::Feed(std::string_view piece) {
       ReadByte(*p++);
       continue;
     }
-    const char* run = p;
-    while (p < end && !special_[static_cast<unsigned char>(*p)]) ++p;
-    if (p != run) {
-      // Plain text for all three steps.
-      in_cr_ = false;
-      in_open_ = true;
-      WritePlain(run, static_cast<size_t>(p - run));
-      continue;
+    if (common_text_) {
+      p = CopyCommonText(p, end);
+      if (p == end) break;
     }
-    p = ReadSpecial(p, end);
+    const char* run = p;
+    p = CopyPlainRun(p, end);
+    if (p == run) ReadByte(*p++);
   }
 }
 
@@ -123,42 +198,93 @@ void ConfigurationRewriter::Finish() {
   held_ = 0;
   if (out_open_) {
     out_open_ = false;
-    Put("\r\n", 2);
+    PutCrLf();
   }
   Flush();
 }
 
-// A NUL, CR, LF or possible placeholder start at `p`, with nothing held.
-const char* ConfigurationRewriter::ReadSpecial(const char* p, const char* end) {
-  const char c = *p;
-  if ((c == '\r' || c == '\n') && endings_plain_) {
-    if (c == '\n' && in_cr_) {
-      in_cr_ = false;
-      return p + 1;
+// The usual text in one tight loop, with nothing held: plain bytes a word at
+// a time, line endings, and whole placeholders. It stops, for the general
+// steps to go on, at a NUL, at the last bytes of the piece, and at a CR or a
+// possible placeholder too near the end of the piece to be decided.
+const char* ConfigurationRewriter::CopyCommonText(const char* p, const char* const end) {
+  // The general steps swallow the LF of a CR that ended the last piece.
+  if (in_cr_ && *p == '\n') return p;
+  enum class Last { kNothing, kText, kLineEnd };
+  Last last_in = Last::kNothing;   // what the file's own lines last saw
+  Last last_out = Last::kNothing;  // what the copy's lines last saw
+  char* const base = output_.get();
+  char* const step_limit = base + (output_size_ - kStepRoom);
+  char* out = base + used_;
+  while (static_cast<size_t>(end - p) >= kBlockSize) {
+    if (out > step_limit) {
+      used_ = static_cast<size_t>(out - base);
+      Flush();
+      out = base;
     }
-    // Both steps turn the ending into one CR LF, and it ends both lines.
-    Put("\r\n", 2);
-    in_cr_ = c == '\r';
-    in_open_ = false;
-    out_cr_ = false;
-    out_open_ = false;
-    return p + 1;
-  }
-  if (first_[static_cast<unsigned char>(c)] && window_fast_ &&
-      static_cast<size_t>(end - p) >= kHoldSize) {
-    // A NUL, CR or LF in the window would fail the comparison, so the
-    // window's bytes are the joined text's own.
-    in_cr_ = false;
-    in_open_ = true;
+    // A block is copied before it is looked at: bytes past the first special
+    // one are overwritten or never counted.
+    std::memcpy(out, p, kBlockSize);
+    const size_t plain = PlainPrefix(p);
+    if (plain > 0) {
+      p += plain;
+      out += plain;
+      last_in = last_out = Last::kText;
+      if (plain == kBlockSize) continue;
+    }
+    const char c = *p;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && end - p < 2) break;  // its LF may come with the next piece
+      p += (c == '\r' && p[1] == '\n') ? 2 : 1;
+      out[0] = '\r';
+      out[1] = '\n';
+      out += 2;
+      last_in = last_out = Last::kLineEnd;
+      continue;
+    }
+    if (c == '\0' || static_cast<size_t>(end - p) < kHoldSize) break;
+    last_in = Last::kText;
     if (WindowIsPlaceholder(p)) {
-      WriteClientDirectory();
-      return p + kHoldSize;
+      p += kHoldSize;
+      if (client_dir_.empty()) continue;
+      if (static_cast<size_t>(base + output_size_ - out) >= client_dir_blocks_.size()) {
+        // Whole blocks, as the scan does: the bytes past the end don't count.
+        for (size_t at = 0; at < client_dir_blocks_.size(); at += kBlockSize) {
+          std::memcpy(out + at, client_dir_blocks_.data() + at, kBlockSize);
+        }
+        out += client_dir_.size();
+      } else {
+        used_ = static_cast<size_t>(out - base);
+        Put(client_dir_.data(), client_dir_.size());
+        out = base + used_;
+      }
+    } else {
+      *out++ = *p++;
     }
-    WritePlain(p, 1);
-    return p + 1;
+    last_out = Last::kText;
   }
-  ReadByte(c);
-  return p + 1;
+  used_ = static_cast<size_t>(out - base);
+  if (last_in != Last::kNothing) {
+    in_cr_ = false;
+    in_open_ = last_in == Last::kText;
+  }
+  if (last_out != Last::kNothing) {
+    out_cr_ = false;
+    out_open_ = last_out == Last::kText;
+  }
+  return p;
+}
+
+// Copies the bytes from `p` on that are plain text for all three steps, with
+// nothing held and the copy not ended; returns the first byte that is not.
+const char* ConfigurationRewriter::CopyPlainRun(const char* p, const char* end) {
+  const char* const start = p;
+  while (p < end && !special_[static_cast<unsigned char>(*p)]) ++p;
+  if (p == start) return p;
+  in_cr_ = false;
+  in_open_ = true;
+  WritePlain(start, static_cast<size_t>(p - start));
+  return p;
 }
 
 void ConfigurationRewriter::ReadByte(char c) {
@@ -215,7 +341,17 @@ bool ConfigurationRewriter::HoldIsPlaceholderStart() const {
   return true;
 }
 
-bool ConfigurationRewriter::WindowIsPlaceholder(const char* p) const {
+// The `kHoldSize` bytes at `p` are the placeholder in some case.
+inline bool ConfigurationRewriter::WindowIsPlaceholder(const char* p) const {
+  if (!ascii_fold_) return WindowMatchesPattern(p);
+  Word differ = 0;
+  for (size_t w = 0; w < kFoldWords; ++w) {
+    differ |= (LoadWord(p + FoldWordOffset(w)) | case_bits_[w]) ^ folded_[w];
+  }
+  return differ == 0;
+}
+
+bool ConfigurationRewriter::WindowMatchesPattern(const char* p) const {
   for (size_t i = 0; i < kHoldSize; ++i) {
     if (upper_[static_cast<unsigned char>(p[i])] != pattern_[i]) return false;
   }
@@ -229,7 +365,7 @@ void ConfigurationRewriter::WriteByte(char c) {
       out_ended_ = true;
       return;
     case '\r':
-      Put("\r\n", 2);
+      PutCrLf();
       out_cr_ = true;
       out_open_ = false;
       return;
@@ -238,7 +374,7 @@ void ConfigurationRewriter::WriteByte(char c) {
         out_cr_ = false;
         return;
       }
-      Put("\r\n", 2);
+      PutCrLf();
       out_open_ = false;
       return;
     default:
@@ -263,15 +399,27 @@ void ConfigurationRewriter::WritePlain(const char* p, size_t size) {
 }
 
 void ConfigurationRewriter::Put(const char* p, size_t size) {
-  while (size > output_.size() - used_) {
-    const size_t part = output_.size() - used_;
-    std::copy(p, p + part, output_.data() + used_);
+  if (size <= output_size_ - used_) {
+    std::memcpy(output_.get() + used_, p, size);
+    used_ += size;
+    return;
+  }
+  PutSlow(p, size);
+}
+
+void ConfigurationRewriter::PutCrLf() { Put("\r\n", 2); }
+
+// Fills the buffer and hands it on as often as needed.
+void ConfigurationRewriter::PutSlow(const char* p, size_t size) {
+  while (size > output_size_ - used_) {
+    const size_t part = output_size_ - used_;
+    std::memcpy(output_.get() + used_, p, part);
     used_ += part;
     p += part;
     size -= part;
     Flush();
   }
-  std::copy(p, p + size, output_.data() + used_);
+  std::memcpy(output_.get() + used_, p, size);
   used_ += size;
 }
 
@@ -279,5 +427,5 @@ void ConfigurationRewriter::Flush() {
   if (used_ == 0) return;
   const size_t size = used_;
   used_ = 0;
-  sink_(std::string_view(output_.data(), size));
+  sink_(std::string_view(output_.get(), size));
 }

@@ -4,7 +4,9 @@
 #define KOVRA_LAUNCH_REWRITE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,27 +61,44 @@ class ConfigurationRewriter {
 
  private:
   static constexpr size_t kHoldSize = kPlaceholder.size();
+  // The placeholder as words of eight bytes, the last one overlapping.
+  static constexpr size_t kFoldWords = (kHoldSize + 7) / 8;
+  static constexpr size_t FoldWordOffset(size_t w) {
+    return w + 1 < kFoldWords ? w * 8 : kHoldSize - 8;
+  }
 
-  const char* ReadSpecial(const char* p, const char* end);
+  bool InitAsciiFold(const size_t* same_upper);
+  const char* CopyCommonText(const char* p, const char* end);
+  const char* CopyPlainRun(const char* p, const char* end);
   void ReadByte(char c);
   void MatchByte(char c);
   bool HoldIsPlaceholderStart() const;
   bool WindowIsPlaceholder(const char* p) const;
+  bool WindowMatchesPattern(const char* p) const;
   void WriteByte(char c);
   void WriteClientDirectory();
   void WritePlain(const char* p, size_t size);
   void Put(const char* p, size_t size);
+  void PutCrLf();
+  void PutSlow(const char* p, size_t size);
   void Flush();
 
   std::string client_dir_;
+  std::string client_dir_blocks_;  // padded to whole blocks of the scan
   const unsigned char* upper_;
   Sink sink_;
   unsigned char pattern_[kHoldSize];  // the placeholder in upper case
   bool first_[256];                   // bytes that can start the placeholder
   bool special_[256];                 // bytes that are not plain text to copy
   bool client_dir_plain_;             // no NUL, CR or LF in the client directory
-  bool endings_plain_;                // CR and LF cannot start the placeholder
-  bool window_fast_;                  // NUL, CR and LF match no byte of the placeholder
+  // The mapping and the client directory are ordinary ones: only '%' starts
+  // the placeholder, NUL, CR and LF are none of its letters, and the client
+  // directory holds none of them.
+  bool common_text_;
+  // The placeholder's letters compare as ASCII letters do.
+  bool ascii_fold_;
+  std::uint64_t folded_[kFoldWords];     // the placeholder in lower case
+  std::uint64_t case_bits_[kFoldWords];  // the case bit of each of its letters
 
   // The file's own lines: a NUL seen, a CR just seen, a line not yet ended.
   bool in_ended_ = false;
@@ -93,7 +112,8 @@ class ConfigurationRewriter {
   bool out_cr_ = false;
   bool out_open_ = false;
 
-  std::vector<char> output_;
+  std::unique_ptr<char[]> output_;
+  size_t output_size_;
   size_t used_ = 0;
 };
 

@@ -37,6 +37,15 @@ UpperTable Windows1252Upper() {
   return upper;
 }
 
+// A mapping where bytes outside ASCII have the placeholder's letters as their
+// upper cases.
+UpperTable ForeignUpper() {
+  UpperTable upper = Windows1252Upper();
+  upper[0xFD] = 'I';
+  upper[0xE5] = 'A';
+  return upper;
+}
+
 // A mapping no system has, under which CR, LF and NUL compare equal to
 // letters of the placeholder (a line ending can begin it: CR LF reads "%P")
 // and other bytes can start it: every shortcut of the one-pass rewrite must
@@ -138,11 +147,26 @@ namespace {
 // Text made of the pieces that matter to the rewrite: line endings of every
 // kind, rare NULs, the placeholder in random case, parts of it, and bytes of
 // every value.
-std::string RandomConfiguration(std::mt19937& random) {
+// For each byte, the bytes with the same upper case.
+using Spellings = std::array<std::string, 256>;
+
+Spellings SpellingsOf(const UpperTable& upper) {
+  Spellings same;
+  for (int c = 0; c < 256; ++c) {
+    for (int b = 0; b < 256; ++b) {
+      if (upper[b] == upper[c]) same[c] += static_cast<char>(b);
+    }
+  }
+  return same;
+}
+
+std::string RandomConfiguration(std::mt19937& random, const Spellings& spellings) {
   auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // Each byte replaced by a random one with the same upper case.
   auto random_case = [&](std::string text) {
     for (char& c : text) {
-      if (pick(2) != 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const std::string& same = spellings[static_cast<unsigned char>(c)];
+      c = same[static_cast<size_t>(pick(static_cast<int>(same.size())))];
     }
     return text;
   };
@@ -199,17 +223,34 @@ TEST(ConfigurationRewriter, MatchesTheWholeTextRewriteOnRandomFiles) {
   } tables[] = {
       {"ASCII", AsciiUpper()},
       {"code page 1252", Windows1252Upper()},
+      {"foreign bytes with ASCII upper cases", ForeignUpper()},
+      {"another byte that reads as '%'",
+       [] {
+         UpperTable upper = AsciiUpper();
+         upper[0xA7] = '%';
+         return upper;
+       }()},
+      {"code page 1254, where i and I are no pair",
+       [] {
+         UpperTable upper = AsciiUpper();
+         upper['i'] = 0xDD;
+         upper[0xFD] = 'I';
+         return upper;
+       }()},
       {"CR, LF and NUL as placeholder letters", HostileUpper()},
   };
   const std::string dirs[] = {kDir,      "",      "\r\n",  "\nend\r",
                               "a\rb\nc", "x\0y"s, kHolder, "%programfiles%"};
   std::mt19937 random(20261218);
   for (const auto& table : tables) {
-    for (int round = 0; round < 3000; ++round) {
-      const std::string input = RandomConfiguration(random);
+    const Spellings spellings = SpellingsOf(table.upper);
+    for (int round = 0; round < 2000; ++round) {
+      const std::string input = RandomConfiguration(random, spellings);
       const std::string& dir = dirs[random() % std::size(dirs)];
-      const size_t chunk = 1 + random() % 40;
-      const size_t output_size = 1 + random() % 50;
+      // Small pieces cross every boundary; larger ones let whole placeholders
+      // and runs of words through at once.
+      const size_t chunk = 1 + random() % (random() % 2 != 0 ? 40 : 400);
+      const size_t output_size = 1 + random() % 100;
       ASSERT_EQ(Printable(Streamed(input, dir, table.upper.data(), chunk, output_size)),
                 Printable(RewriteConfiguration(input, dir, table.upper.data())))
           << table.label << ", round " << round << ", input " << Printable(input)
