@@ -294,6 +294,42 @@ TEST_F(WineTest, SaveStoresTheFieldAndCloses) {
   ExpectRegistration(path);
 }
 
+// Browse opens the file-open dialog in the field's folder with the one
+// filter entry; a confirmed name, even one that names no file, goes into the
+// field with its full path, and a cancel leaves the field as it was.
+TEST_F(WineTest, BrowseFillsTheFieldFromTheOpenDialog) {
+  struct {
+    const char* label;
+    std::vector<std::string> commands;
+    std::string field;  // relative to the folder of the stored path
+  } cases[] = {
+      {"a typed name", {"set", "1", "other.exe", "press", "Open", "gone"}, "other.exe"},
+      {"cancel", {"press", "Cancel", "gone"}, "ax32.exe"},
+  };
+  const std::string folder = WindowsPath(At("Bin")) + "\\";
+  WriteFileBytes(At("Bin/ax32.exe"), "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    StoreClientPath(RegString(folder + "ax32.exe"));
+    Started program = StartKovraConfig({});
+    ASSERT_EQ(Robot(kDialogCaption, {"press", "Gennemse..."}).exit_code, 0);
+    std::vector<std::string> commands{"texts"};
+    commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+    const Finished browse = Robot("Find ax32.exe", commands);
+    EXPECT_EQ(browse.exit_code, 0) << browse.output;
+    EXPECT_TRUE(HasLine(browse.output, "text ComboBox 1 Bin")) << browse.output;
+    EXPECT_TRUE(HasLine(browse.output, "text ComboBox 1 Axapta (ax.exe)")) << browse.output;
+    EXPECT_EQ(browse.output.find("text Button 1 Open as &read-only"), std::string::npos)
+        << browse.output;
+
+    const Finished dialog = Robot(kDialogCaption, {"dump", "close", "gone"});
+    const std::vector<Control> controls = Controls(dialog.output);
+    ASSERT_EQ(controls.size(), 4u) << dialog.output;
+    EXPECT_EQ(controls[1].text, folder + c.field);
+    EXPECT_EQ(program.Wait().exit_code, 0);
+  }
+}
+
 // Tab walks the tab order; Enter and Escape press no button and do not close
 // the form, in the field or on a button; the close button saves nothing.
 TEST_F(WineTest, EnterAndEscapePressNothing) {

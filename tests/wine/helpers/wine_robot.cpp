@@ -4,9 +4,12 @@
 //   dump          "window <caption>", "client <w>x<h>", "resizable <0|1>",
 //                 "centred <0|1>", then "control <class> <id> <x>,<y>,<w>,<h>
 //                 <tabstop 0|1> <text>" for each child in creation order
+//   texts         "text <class> <visible 0|1> <text>" for every window inside
+//                 it, nested ones too
 //   focus         "focus <class> <text>" of the control with the focus
-//   set N TEXT    sets the text of the N-th edit (from 1)
-//   press TEXT    presses the button with that caption (posted, like a click)
+//   set N TEXT    sets the text of the N-th edit inside it (from 1)
+//   press TEXT    presses the button with that caption, & marks left out
+//                 (posted, like a click)
 //   key NAME      posts the key (tab, enter, escape) to the focused control,
 //                 as the keyboard would, and syncs
 //   sync          returns once the window has handled everything posted so far
@@ -72,6 +75,27 @@ std::vector<HWND> Children(HWND window) {
   return children;
 }
 
+BOOL CALLBACK AddToList(HWND child, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+  return TRUE;
+}
+
+// Every window inside `window`, each before its own children.
+std::vector<HWND> Descendants(HWND window) {
+  std::vector<HWND> all;
+  EnumChildWindows(window, AddToList, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+// A caption without its mnemonic marks: "&Open" is "Open".
+std::string WithoutMnemonics(const std::string& text) {
+  std::string plain;
+  for (char c : text) {
+    if (c != '&') plain += c;
+  }
+  return plain;
+}
+
 HWND FindVisibleWindow(const std::string& caption) {
   for (DWORD waited = 0; waited < kWaitLimitMs; waited += kPollMs) {
     HWND window = FindWindowA(/*lpClassName=*/nullptr, caption.c_str());
@@ -114,16 +138,20 @@ void Dump(HWND window) {
   }
 }
 
+// Controls nested in others (a common dialog's file name field) count too.
 HWND NthChild(HWND window, const char* window_class, int n) {
-  for (HWND child : Children(window)) {
+  for (HWND child : Descendants(window)) {
     if (lstrcmpiA(ClassOf(child).c_str(), window_class) == 0 && --n == 0) return child;
   }
   return nullptr;
 }
 
 HWND ButtonWithText(HWND window, const std::string& text) {
-  for (HWND child : Children(window)) {
-    if (lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 && TextOf(child) == text) return child;
+  for (HWND child : Descendants(window)) {
+    if (lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 &&
+        WithoutMnemonics(TextOf(child)) == text) {
+      return child;
+    }
   }
   return nullptr;
 }
@@ -190,6 +218,11 @@ int main(int argc, char** argv) {
     const bool has_argument = i + 1 < argc;
     if (command == "dump") {
       Dump(window);
+    } else if (command == "texts") {
+      for (HWND child : Descendants(window)) {
+        std::printf("text %s %d %s\n", ClassOf(child).c_str(), IsWindowVisible(child) ? 1 : 0,
+                    Escaped(TextOf(child)).c_str());
+      }
     } else if (command == "focus") {
       HWND focus = FocusOf(window);
       if (focus == nullptr) return Fail("no focus");
