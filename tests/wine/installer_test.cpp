@@ -18,6 +18,10 @@ constexpr char kUninstallKey[] =
     "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVRA Config";
 constexpr char kServedKey[] = "HKCR\\Axapta.AXCFile\\shell\\open\\command";
 constexpr char kCommandKey[] = "HKCR\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
+// The installer's window takes the caption of its page.
+constexpr char kFolderPage[] = "KOVRA Config Setup: Installation Folder";
+constexpr char kCompletedPage[] = "KOVRA Config Setup: Completed";
+constexpr char kDialogCaption[] = "KOVRA Konfiguration";
 constexpr char kInstallDir[] = "C:\\Program Files\\KOVRA Config";
 // The installer and its version, from the packaging's build.
 #ifdef KOVRA_SETUP_EXE
@@ -152,6 +156,21 @@ TEST_F(InstallerTest, SilentInstallWithNothingToFindFinishesWithoutRegistering) 
     EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
     EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "<missing>");
   }
+}
+
+// With a user at the installer and no client to find, the first run opens the
+// dialog, and the installer waits for it before it offers to close.
+TEST_F(InstallerTest, InteractiveInstallWithNothingToFindOpensTheDialog) {
+  Started installer = StartWine({kSetupExe});
+  const Finished install = Robot(kFolderPage, {"press", "Install"});
+  ASSERT_EQ(install.exit_code, 0) << install.output;
+  const Finished dialog = Robot(kDialogCaption, {"close", "gone"});
+  EXPECT_EQ(dialog.exit_code, 0) << dialog.output;
+  const Finished done = Robot(kCompletedPage, {"press", "Close", "gone"});
+  EXPECT_EQ(done.exit_code, 0) << done.output;
+  EXPECT_EQ(installer.Wait().exit_code, 0);
+  EXPECT_TRUE(fs::exists(InstalledProgram()));
+  EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
 }
 
 // The uninstall removes the program, its menu entry, the program's file type
