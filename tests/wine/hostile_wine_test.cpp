@@ -1,0 +1,112 @@
+// KOVRA_Config.exe under Wine with hostile input: file names that a shell or
+// a command line would take apart, reached through the shell's association,
+// and a file of every byte value, which a text-mode read would cut short.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "wine_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Record {
+  std::vector<std::string> arguments;
+  std::string temp;
+};
+
+Record ReadRecord(const std::string& client_unix) {
+  Record record;
+  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("arg=", 0) == 0) record.arguments.push_back(line.substr(4));
+    if (line.rfind("temp=", 0) == 0) record.temp = line.substr(5);
+  }
+  return record;
+}
+
+class WineHostileInput : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRegistry();
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = FreshFolder(std::string(info->test_suite_name()) + "." + info->name());
+  }
+
+  // Registers a recording client at <folder>/<relative>; its Unix path.
+  std::string RegisterClient(const std::string& relative) const {
+    const std::string client = folder_ + "/" + relative;
+    fs::create_directories(fs::path(client).parent_path());
+    fs::remove(client + ".record");
+    fs::copy_file(WINE_RECORDING_CLIENT, client, fs::copy_options::overwrite_existing);
+    ImportRegistry("[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\r\n@=" +
+                   RegString("\"" + WindowsPath(client) + "\" \"%1\"") + "\r\n");
+    EXPECT_EQ(StartKovraConfig({"/firstrun"}).Wait(60).exit_code, 0);
+    return client;
+  }
+
+  std::string folder_;
+};
+
+}  // namespace
+
+// Each name reaches the program as one argument through the association, and
+// the client as exactly one argument, the copy's path; nothing in it is
+// expanded or run. (A name with % goes to the program directly: given such a
+// name, Wine's start starts nothing.)
+TEST_F(WineHostileInput, OddNamesThroughTheAssociation) {
+  const struct {
+    std::string name;
+    bool through_the_shell;
+  } cases[] = {
+      {"a & b ^ $(x) `y`; z 'q' !x!.kovra", true},
+      {"  leading blanks.kovra", true},
+      {"%PATH% %1 100%%.kovra", false},
+  };
+  for (const auto& [name, through_the_shell] : cases) {
+    SCOPED_TRACE(name);
+    ResetRegistry();
+    const std::string client = RegisterClient("Axapta Client/Bin/ax32.exe");
+    const std::string config = folder_ + "/" + name;
+    WriteFileBytes(config, "x\n");
+
+    if (through_the_shell) {
+      EXPECT_EQ(RunWine({"start", "/unix", config}).exit_code, 0);
+    } else {
+      EXPECT_EQ(StartKovraConfig({WindowsPath(config)}).Wait(60).exit_code, 0);
+    }
+    ASSERT_TRUE(WaitForFile(client + ".record")) << "the client was not started";
+    const Record record = ReadRecord(client);
+    EXPECT_EQ(record.arguments, std::vector<std::string>{record.temp + "AxaptaStart." + name});
+    EXPECT_EQ(ReadFileBytes(client + ".copy"), "x\r\n");
+  }
+}
+
+// Every byte from 1 to 255, then a NUL and more: the copy has every byte
+// up to the NUL (0x1a, which ends a text-mode read, included), in lines with
+// CR LF, and nothing after the NUL.
+TEST_F(WineHostileInput, EveryByteValueUpToTheNul) {
+  const std::string client = RegisterClient("Axapta Client/Bin/ax32.exe");
+  std::string content;
+  for (int c = 1; c < 256; ++c) content += static_cast<char>(c);
+  content += std::string(1, '\0') + "after the NUL\n";
+  WriteFileBytes(folder_ + "/Bytes.kovra", content);
+
+  std::string expected;
+  for (int c = 1; c < 256; ++c) {
+    if (c == '\n' || c == '\r') {
+      expected += "\r\n";
+    } else {
+      expected += static_cast<char>(c);
+    }
+  }
+  expected += "\r\n";
+
+  EXPECT_EQ(StartKovraConfig({WindowsPath(folder_ + "/Bytes.kovra")}).Wait(60).exit_code, 0);
+  ASSERT_TRUE(WaitForFile(client + ".record")) << "the client was not started";
+  EXPECT_EQ(ReadFileBytes(client + ".copy"), expected);
+}
