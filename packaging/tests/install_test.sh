@@ -23,18 +23,20 @@ private_desktop() {
   unset DISPLAY DBUS_SESSION_BUS_ADDRESS || true
 }
 
-# Waits up to a minute for a file that a process started in the background writes.
+# Waits up to a minute for a file that a process in the background writes:
+# wait_for -e FILE (it exists) or wait_for -s FILE (it has content).
 wait_for() {
   tries=0
-  while [ ! -e "$1" ]; do
+  while [ ! "$1" "$2" ]; do
     tries=$((tries + 1))
-    [ "$tries" -le 600 ] || fail "nothing wrote $1"
+    [ "$tries" -le 600 ] || fail "nothing wrote $2"
     sleep 0.1
   done
 }
 
 case_install() {
-  rm -rf "$INSTALLED"
+  rm -rf "$INSTALLED" "$TEST_TMP"
+  mkdir -p "$TEST_TMP"
   cmake --install "$BUILD_DIR" --prefix "$INSTALLED"
   cp "$BUILD_DIR/install_manifest.txt" "$INSTALLED.manifest"
 }
@@ -69,7 +71,7 @@ case_double_click() {
   [ "$(xdg-mime query default application/x-kovra)" = kovra_config.desktop ] ||
     fail "default application"
   gio open "$file"
-  wait_for "$RECORD_DIR/done"
+  wait_for -e "$RECORD_DIR/done"
   [ "$(tr '\0' '\n' <"$RECORD_DIR/args")" = "$work/tmp/AxaptaStart.Prod Test.kovra" ] ||
     fail "client's arguments: $(tr '\0' ' ' <"$RECORD_DIR/args")"
   printf 'Dir=%s/Axapta Client/\r\n' "$work" | cmp -s - "$RECORD_DIR/copy" ||
@@ -77,15 +79,20 @@ case_double_click() {
 }
 
 # The visible entry, started the way a menu starts it, opens the dialog from
-# the installed tree (the program finds its toolkit module there).
+# the installed tree (the program finds its toolkit module there). The X
+# server picks a free display itself, so that parallel tests never collide.
 case_dialog_entry() {
   private_desktop
-  xvfb-run -a -s '-screen 0 1024x768x24' sh -c '
-    gio launch "$1"
-    timeout 60 xdotool search --sync --onlyvisible --name "^KOVRA Konfiguration\$" >"$2" || true
-    xdotool search --onlyvisible --name "^KOVRA Konfiguration\$" windowclose 2>/dev/null || true' \
-    sh "$INSTALLED/share/applications/kovra_config-dialog.desktop" "$work/window"
-  [ -s "$work/window" ] || fail "no dialog window"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+    </dev/null >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  trap 'kill "$xvfb" 2>/dev/null' EXIT
+  wait_for -s "$work/display"
+  export DISPLAY=":$(tr -d ' \n' <"$work/display")"
+  gio launch "$INSTALLED/share/applications/kovra_config-dialog.desktop"
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^KOVRA Konfiguration$') ||
+    fail "no dialog window"
+  xdotool windowclose "$window"
 }
 
 # What the packages hold: the tarball everything that `cmake --install`
