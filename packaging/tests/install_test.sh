@@ -27,7 +27,7 @@ private_desktop() {
 # wait_for -e FILE (it exists) or wait_for -s FILE (it has content).
 wait_for() {
   tries=0
-  while [ ! "$1" "$2" ]; do
+  while ! test "$1" "$2"; do
     tries=$((tries + 1))
     [ "$tries" -le 600 ] || fail "nothing wrote $2"
     sleep 0.1
@@ -88,7 +88,8 @@ case_dialog_entry() {
   xvfb=$!
   trap 'kill "$xvfb" 2>/dev/null' EXIT
   wait_for -s "$work/display"
-  export DISPLAY=":$(tr -d ' \n' <"$work/display")"
+  DISPLAY=":$(tr -d ' \n' <"$work/display")"
+  export DISPLAY
   gio launch "$INSTALLED/share/applications/kovra_config-dialog.desktop"
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^KOVRA Konfiguration$') ||
     fail "no dialog window"
