@@ -1,0 +1,104 @@
+#!/bin/sh
+# Whole launches timed as processes, side by side in one run of launch_timer:
+#   floor   launch_floor: copies the file unchanged and starts the client
+#   kovra   kovra_config, the program
+#   sed     sed_launcher.sh: sed's case-insensitive substitution, CR LF, exec
+# on a 1 KiB configuration and on a 64 MiB one, then the program's peak memory
+# for a 1 KiB and a 1 GiB file. Prints the medians and the ratios.
+#   sh bench/compare_launches.sh [BUILD_DIR]     (default: build/native)
+# SMALL_RUNS and LARGE_RUNS set how many runs each command gets (300, 5).
+# The files live in BUILD_DIR/bench/launch-work and are deleted at the end.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build/native}" && pwd)
+program=$build/src/kovra_config
+timer=$build/bench/launch_timer
+floor=$build/bench/launch_floor
+for tool in "$program" "$timer" "$floor" "$build/bench/bench_client"; do
+  [ -x "$tool" ] || { echo "not built: $tool (cmake --build the build folder first)" >&2; exit 1; }
+done
+
+work=$build/bench/launch-work
+rm -rf "$work"
+trap 'rm -rf "$work"' EXIT INT TERM
+client="$work/Navision/Axapta Client/Bin/ax32"
+mkdir -p "${client%/*}" "$work/config/kovra" "$work/tmp"
+cp "$build/bench/bench_client" "$client"
+
+# The program's own store, private to this run: the client registered.
+printf 'REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\n"ax32.exe"="%s"\n' \
+  "$client" >"$work/config/kovra/HKEY_CLASSES_ROOT.reg"
+export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" AX32="$client"
+unset DISPLAY
+
+# A configuration as administrators write them, padded to exactly 1 KiB.
+small=$work/small.kovra
+printf '%s\r\n' \
+  '-aos=PROD@aos01:2712' '-company=DAT' \
+  '-bindir=%programfiles%\Navision\Axapta Client\Bin' \
+  '-directory=%ProgramFiles%\Navision\Axapta Client' \
+  '-log=%PROGRAMFILES%\NAVISION\AXAPTA CLIENT\Log\client.log' \
+  '-startupmsg=Welcome' '-internet=http://intranet.example/axapta/' '-language=da' \
+  '-hint=%programfiles%\Navision\Axapta Client\Share\Hints' '-dbcli=OCI' \
+  '-dbserver=db01.example' '-database=AXPROD' \
+  '-local=%programfiles%\Navision\Axapta Client\Appl\Standard' \
+  '-windowcaption=Axapta Production' >"$small"
+pad=$((1024 - $(wc -c <"$small") - 2 - 9))
+printf -- '-comment=%*s\r\n' "$pad" '' | tr ' ' x >>"$small"
+
+# Doubles FROM into TO, TIMES times.
+double() {
+  cp "$1" "$2.part"
+  i=0
+  while [ "$i" -lt "$3" ]; do
+    cat "$2.part" "$2.part" >"$2.next" && mv "$2.next" "$2.part"
+    i=$((i + 1))
+  done
+  mv "$2.part" "$2"
+}
+
+# Runs the three launchers on FILE, RUNS times each, taking turns.
+three() {
+  "$timer" "$2" \
+    floor "$floor" "$client" "$1" \; \
+    kovra "$program" "$1" \; \
+    sed sh "$here/sed_launcher.sh" "$1"
+}
+
+# The median of NAME in a launch_timer table.
+median() { awk -v name="$1" '$1 == name { print $2 }'; }
+peak() { awk -v name="$1" '$1 == name { print $5 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "== 1 KiB configuration, ${SMALL_RUNS:-300} runs each (milliseconds)"
+table=$(three "$small" "${SMALL_RUNS:-300}")
+echo "$table"
+f=$(echo "$table" | median floor)
+k=$(echo "$table" | median kovra)
+s=$(echo "$table" | median sed)
+echo "kovra / floor = $(ratio "$k" "$f")    sed / kovra = $(ratio "$s" "$k")"
+
+large=$work/large.kovra
+double "$small" "$large" 16
+echo
+echo "== 64 MiB configuration, ${LARGE_RUNS:-5} runs each (milliseconds)"
+table=$(three "$large" "${LARGE_RUNS:-5}")
+echo "$table"
+f=$(echo "$table" | median floor)
+k=$(echo "$table" | median kovra)
+s=$(echo "$table" | median sed)
+mbps() { awk -v ms="$1" 'BEGIN { printf "%.0f MB/s", 64 * 1048576 / (ms / 1000) / 1e6 }'; }
+echo "kovra / floor = $(ratio "$k" "$f")    sed / kovra = $(ratio "$s" "$k")"
+echo "whole launch: floor $(mbps "$f"), kovra $(mbps "$k"), sed $(mbps "$s")"
+
+huge=$work/huge.kovra
+double "$large" "$huge" 4
+rm -f "$large" "$work"/tmp/*
+echo
+echo "== peak memory of the program's launch (KiB)"
+table=$("$timer" "${LARGE_RUNS:-5}" small "$program" "$small" \; huge "$program" "$huge")
+echo "$table"
+a=$(echo "$table" | peak small)
+b=$(echo "$table" | peak huge)
+echo "1 GiB launch - 1 KiB launch = $((b - a)) KiB"
