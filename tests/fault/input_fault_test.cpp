@@ -65,14 +65,15 @@ bool HoldsPieces(const std::string& path, size_t count, const Piece& piece) {
 }
 
 // A folder under the build tree for files too big for the temp directory,
-// removed with everything in it.
+// removed with everything in it (and, should a run have died, at the start
+// of the next).
 struct BigFolder {
   BigFolder() {
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
   }
   ~BigFolder() { std::filesystem::remove_all(path); }
-  const std::string path = std::string(BUILD_DIR) + "/big-input-" + std::to_string(getpid());
+  const std::string path = std::string(BUILD_DIR) + "/big-input";
 };
 
 }  // namespace
