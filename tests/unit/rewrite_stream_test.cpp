@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "launch/launch.h"
 #include "launch/rewrite.h"
 #include "platform/text.h"
+#include "temp_folder.h"
 
 using namespace std::string_literals;
 
@@ -273,5 +275,34 @@ TEST(ConfigurationRewriter, MatchesTheWholeTextRewriteOnLongLines) {
     EXPECT_EQ(Streamed(input, kDir, upper, chunk, ConfigurationRewriter::kDefaultOutputSize),
               expected)
         << "pieces of " << chunk;
+  }
+}
+
+// The launch copy from a real file, read in the launch's own 64 KiB pieces,
+// with the awkward bytes placed at the joints between reads.
+TEST(WriteLaunchCopy, MatchesTheWholeTextRewriteAcrossReads) {
+  constexpr size_t kRead = 64 * 1024;
+  auto at_joint = [](std::string text, size_t joint, const std::string& bytes, size_t before) {
+    text.resize(joint - before, 'x');
+    return text + bytes;
+  };
+  std::string crlf = at_joint("", kRead, "\r\n", 1);
+  std::string placeholder = at_joint(crlf, 2 * kRead, kHolder + "\n", 20);
+  std::string near_miss = at_joint(placeholder, 3 * kRead, kHolder.substr(0, 30) + "\r", 10);
+  static const struct {
+    const char* label;
+    std::string content;
+  } cases[] = {
+      {"CR LF, a placeholder and a near miss across reads", near_miss + "tail"},
+      {"NUL in the second read", crlf + "ab\0" + kHolder + std::string(kRead, 'y')},
+      {"empty", ""},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    WriteBytes(folder / "Prod.kovra", c.content);
+    WriteLaunchCopy(folder / "Prod.kovra", folder / "AxaptaStart.Prod.kovra", kDir);
+    EXPECT_EQ(ReadBytes(folder / "AxaptaStart.Prod.kovra"),
+              RewriteConfiguration(c.content, kDir, AnsiUpperCaseTable()))
+        << c.label;
   }
 }
