@@ -1,5 +1,6 @@
 ; The Windows installer of KOVRA Config, built on Linux:
-;   makensis -DVERSION=1.0.0 -DPROGRAM=KOVRA_Config.exe -DOUTFILE=setup.exe kovra_config.nsi
+;   makensis -DVERSION=1.0.0 -DPROGRAM=KOVRA_Config.exe -DOUTFILE=setup.exe
+;            [-DICON=kovra.ico] kovra_config.nsi
 ; It installs the program for all users, adds a Start-menu entry for the
 ; dialog and ends with the program's first-run registration. /S installs
 ; without a window; see FirstRun for what that does when no client is found.
@@ -25,6 +26,11 @@ InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ; HKLM\Software\Classes, which takes an administrator.
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+!ifdef ICON
+  ; The program's own icon, for the installer and the uninstaller alike.
+  Icon "${ICON}"
+  UninstallIcon "${ICON}"
+!endif
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "KOVRA Config"
