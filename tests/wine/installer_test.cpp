@@ -158,19 +158,28 @@ TEST_F(InstallerTest, SilentInstallWithNothingToFindFinishesWithoutRegistering) 
   }
 }
 
-// With a user at the installer and no client to find, the first run opens the
-// dialog, and the installer waits for it before it offers to close.
-TEST_F(InstallerTest, InteractiveInstallWithNothingToFindOpensTheDialog) {
-  Started installer = StartWine({kSetupExe});
-  const Finished install = Robot(kFolderPage, {"press", "Install"});
-  ASSERT_EQ(install.exit_code, 0) << install.output;
-  const Finished dialog = Robot(kDialogCaption, {"close", "gone"});
-  EXPECT_EQ(dialog.exit_code, 0) << dialog.output;
-  const Finished done = Robot(kCompletedPage, {"press", "Close", "gone"});
-  EXPECT_EQ(done.exit_code, 0) << done.output;
-  EXPECT_EQ(installer.Wait().exit_code, 0);
-  EXPECT_TRUE(fs::exists(InstalledProgram()));
-  EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
+// With a user at the installer, the first run opens the dialog only where it
+// finds no client, and the installer waits for the dialog before it offers
+// to close. Had a dialog opened where a client was found, the installer
+// would never reach its last page.
+TEST_F(InstallerTest, InteractiveInstallOpensTheDialogOnlyWhenNothingIsFound) {
+  for (const bool client_registered : {false, true}) {
+    SCOPED_TRACE(client_registered ? "a client registered" : "nothing to find");
+    Clean();
+    const std::string client = client_registered ? SeedClient() : "";
+    Started installer = StartWine({kSetupExe});
+    const Finished install = Robot(kFolderPage, {"press", "Install"});
+    ASSERT_EQ(install.exit_code, 0) << install.output;
+    if (!client_registered) {
+      const Finished dialog = Robot(kDialogCaption, {"close", "gone"});
+      EXPECT_EQ(dialog.exit_code, 0) << dialog.output;
+    }
+    const Finished done = Robot(kCompletedPage, {"press", "Close", "gone"});
+    EXPECT_EQ(done.exit_code, 0) << done.output;
+    EXPECT_EQ(installer.Wait().exit_code, 0);
+    EXPECT_TRUE(fs::exists(InstalledProgram()));
+    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), client_registered ? client : "<missing>");
+  }
 }
 
 // The uninstall removes the program, its menu entry, the program's file type
