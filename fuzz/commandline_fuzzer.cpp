@@ -26,6 +26,16 @@ void CheckSplitCommandLine(std::string_view line) {
   FUZZ_CHECK(SplitCommandLine(joined) == arguments);
 }
 
+// The shell's open command with a file's path in place of %1 gives the
+// program exactly that path as its one argument, whatever the path holds
+// but a quote (which no file name holds).
+void CheckOpenCommandLine(std::string_view path) {
+  if (path.empty() || path.find('"') != std::string_view::npos) return;
+  const std::string line = "\"C:\\Tools\\KOVRA_Config.exe\" \"" + std::string(path) + "\"";
+  const std::vector<std::string> expected = {"C:\\Tools\\KOVRA_Config.exe", std::string(path)};
+  FUZZ_CHECK(SplitCommandLine(line) == expected);
+}
+
 // Whatever a command line splits into, QuoteArgument puts back so that it
 // splits the same; and any text at all, quoted, is exactly one argument, also
 // after other arguments (the launch copy's path comes last).
@@ -80,6 +90,7 @@ void CheckResolveProgram(std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   CheckSplitCommandLine(line);
+  CheckOpenCommandLine(line);
   CheckCrtQuoting(line);
   CheckResolveProgram(line);
   return 0;
