@@ -97,15 +97,15 @@ class ConfigurationRewriter {
   bool common_text_;
   // The placeholder's letters compare as ASCII letters do.
   bool ascii_fold_;
-  std::uint64_t folded_[kFoldWords];     // the placeholder in lower case
-  std::uint64_t case_bits_[kFoldWords];  // the case bit of each of its letters
+  std::uint64_t folded_[kFoldWords] = {};     // the placeholder in lower case
+  std::uint64_t case_bits_[kFoldWords] = {};  // the case bit of each of its letters
 
   // The file's own lines: a NUL seen, a CR just seen, a line not yet ended.
   bool in_ended_ = false;
   bool in_cr_ = false;
   bool in_open_ = false;
   // Bytes that may be the start of a placeholder, not yet written.
-  char hold_[kHoldSize];
+  char hold_[kHoldSize] = {};
   size_t held_ = 0;
   // The lines of the replaced text, as for the file's own.
   bool out_ended_ = false;
