@@ -232,7 +232,7 @@ void ConfigurationRewriter::Finish() {
   Flush();
 }
 
-// The usual text in one tight loop, with nothing held: plain bytes a word at
+// The usual text in one tight loop, with nothing held: plain bytes a block at
 // a time, line endings, and whole placeholders. It stops, for the general
 // steps to go on, at a NUL, at the last bytes of the piece, and at a CR or a
 // possible placeholder too near the end of the piece to be decided.

@@ -32,6 +32,8 @@ std::string ReplaceIgnoreCase(std::string_view text, std::string_view from, std:
 
 // The whole rewrite: the file's lines joined with CR LF, every placeholder
 // replaced by `client_dir`, split into lines again and written with CR LF.
+// The rule in its plainest form, and the reference that the tests hold the
+// one-pass rewrite below to; the launch itself uses that one.
 std::string RewriteConfiguration(std::string_view content, std::string_view client_dir,
                                  const unsigned char* upper);
 
@@ -40,7 +42,7 @@ std::string RewriteConfiguration(std::string_view content, std::string_view clie
 // `output_size` bytes. Between pieces it keeps only a few bytes of the file
 // (the start of a possible placeholder) and where the last line ended, so its
 // memory does not grow with the file. The result is byte for byte that of
-// RewriteConfiguration on the whole file.
+// RewriteConfiguration on the whole file. `upper` must outlive it.
 class ConfigurationRewriter {
  public:
   using Sink = std::function<void(std::string_view)>;
