@@ -152,7 +152,7 @@ TEST(HostileTemp, CopyNameTooLongForTheFolder) {
 // A disk that fills up or fails while the copy is written: the copy that was
 // there stays whole, no part of the new one is left, the client does not
 // start.
-TEST(HostileTemp, FullOrFailingDiskKeepsTheOldCopy) {
+TEST(HostileTemp, FailingDiskKeepsTheOldCopy) {
   const struct {
     const char* fault;
     const char* message;
@@ -171,7 +171,11 @@ TEST(HostileTemp, FullOrFailingDiskKeepsTheOldCopy) {
     EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), Args{}) << c.fault;
     EXPECT_FALSE(box.ClientStarted()) << c.fault;
   }
+}
 
+// The same on a real disk: the temp directory on a small tmpfs that the copy
+// does not fit.
+TEST(HostileTemp, FullTmpfsKeepsTheOldCopy) {
   LaunchBox launch;
   const Sandbox& box = launch.box;
   std::string why_not;
