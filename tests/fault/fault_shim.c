@@ -5,8 +5,9 @@
  *             writes half of its bytes, every later one fails with ENOSPC
  *   fsync:N   the Nth flush of a file fails with EIO
  *   rename:N  the Nth rename fails with ENOSPC
- * Only files count: standard input, output and error and anything that is
- * not a regular file pass untouched. The library takes itself out of the
+ * Writes and flushes count only on regular files: standard input, output and
+ * error (where the error box goes) and folders pass untouched. The library
+ * takes itself out of the
  * environment at once, so programs that the program starts run without it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
