@@ -7,8 +7,8 @@
  *   rename:N  the Nth rename fails with ENOSPC
  * Writes and flushes count only on regular files: standard input, output and
  * error (where the error box goes) and folders pass untouched. The library
- * takes itself out of the
- * environment at once, so programs that the program starts run without it. */
+ * takes itself out of the environment at once, so programs that the program
+ * starts run without it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
