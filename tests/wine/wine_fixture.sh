@@ -12,6 +12,10 @@ set -u
 action=$1
 state=$2
 export WINEPREFIX="$state/prefix" WINEARCH=win32 WINEDEBUG=-all
+# Unix file names in UTF-8 whatever the caller's locale (the tests run wine
+# the same way), and the ANSI code page 1252.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 # No prompts to install Wine's .NET and HTML engines into the new prefix.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 

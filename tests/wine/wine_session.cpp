@@ -32,7 +32,10 @@ std::vector<std::string> WineEnvironment() {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
-    if (entry.rfind("WINE", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0) continue;
+    if (entry.rfind("WINE", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
+        entry.rfind("LANG", 0) == 0 || entry.rfind("LC_", 0) == 0) {
+      continue;
+    }
     env.push_back(entry);
   }
   env.push_back("WINEPREFIX=" + StateDir() + "/prefix");
@@ -40,6 +43,10 @@ std::vector<std::string> WineEnvironment() {
   env.push_back("WINEDEBUG=-all");
   env.push_back("WINEDLLOVERRIDES=mscoree=;mshtml=");
   env.push_back("DISPLAY=" + Display());
+  // Wine takes the Unix file names in the locale's character set: UTF-8,
+  // whatever the test run's own locale, so that any name reaches Windows.
+  // The program's ANSI code page is then 1252.
+  env.push_back("LC_ALL=C.UTF-8");
   return env;
 }
 

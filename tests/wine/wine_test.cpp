@@ -163,15 +163,27 @@ TEST_F(WineTest, FirstRunWithNothingToFindOpensTheDialog) {
 // The shell follows the association to the program, which writes the launch
 // copy into Wine's temporary directory and starts the registered client.
 TEST_F(WineTest, DoubleClickLaunchesTheClientWithTheCopy) {
-  for (const std::string name : {"Prod.kovra", "My Prod.kovra"}) {
-    SCOPED_TRACE(name);
+  // The file's name as the shell has it (UTF-8 on Linux), and as the program
+  // and the client see it: bytes of the ANSI code page (1252).
+  struct {
+    std::string name;
+    std::string ansi_name;
+  } cases[] = {
+      {"Prod.kovra", "Prod.kovra"},
+      {"My Prod.kovra", "My Prod.kovra"},
+      {"\xc3\x86r\xc3\xb8 Prod.kovra", "\xc6r\xf8 Prod.kovra"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ResetRegistry();
-    const std::string client_unix = At(name + "/Navision/Axapta Client/Bin/ax32.exe");
+    const std::string root = At(std::to_string(++number));
+    const std::string client_unix = root + "/Navision/Axapta Client/Bin/ax32.exe";
     const std::string client = InstallClient(client_unix);
     SeedServedProduct("\"" + client + "\" \"%1\"");
     ASSERT_EQ(StartKovraConfig({"/firstrun"}).Wait(60).exit_code, 0);
 
-    const std::string config = At(name + "/configs/" + name);
+    const std::string config = root + "/configs/" + c.name;
     WriteFileBytes(config,
                    "[Client]\nbin=%ProgramFiles%\\NAVISION\\axapta client\\Bin\n"
                    "log=%programfiles%\\Navision\\Axapta Client");
@@ -179,11 +191,11 @@ TEST_F(WineTest, DoubleClickLaunchesTheClientWithTheCopy) {
     ASSERT_TRUE(WaitForFile(client_unix + ".record")) << "the client was not started";
 
     const Record record = ReadRecord(client_unix);
-    const std::string copy = record.temp + "AxaptaStart." + name;
+    const std::string copy = record.temp + "AxaptaStart." + c.ansi_name;
     EXPECT_EQ(record.arguments, std::vector<std::string>{copy});
     EXPECT_EQ(record.command_line, "\"" + client + "\" \"" + copy + "\"");
     EXPECT_EQ(record.show, "1");
-    const std::string client_dir = WindowsPath(At(name + "/Navision/Axapta Client/"));
+    const std::string client_dir = WindowsPath(root + "/Navision/Axapta Client/");
     EXPECT_EQ(ReadFileBytes(client_unix + ".copy"),
               "[Client]\r\nbin=" + client_dir + "\\Bin\r\nlog=" + client_dir + "\r\n");
   }
