@@ -60,18 +60,26 @@ void SetAxaptaSti(const std::string& path) {
     const char* name;
     std::string data;
   };
-  const Step steps[] = {
-      {kExtensionKey, kDefaultValue, kFileTypeName},
-      {kFileTypeKey, kDefaultValue, kFileTypeDescription},
-      {kShellKey, kDefaultValue, kDefaultVerb},
-      {kCommandKey, kDefaultValue, OpenCommandFor(ModuleFileName())},
-      {kCommandKey, kClientPathValue, path},
-  };
   // A key that cannot be opened or created skips only its own write; the
-  // keys are named together in one report at the end, so that a save never
-  // looks done when nothing was written.
+  // keys are named together in the report, so that a save never looks done
+  // when nothing was written.
   std::vector<std::string> unopened;
+  auto unopened_keys = [&unopened] {
+    if (unopened.empty()) return std::string();
+    std::string keys;
+    for (const std::string& key : unopened) keys += (keys.empty() ? "" : ", ") + key;
+    return "Cannot create key " + keys;
+  };
   try {
+    const std::string program = ModuleFileName();
+    if (program.empty()) throw Exception("Cannot find the running program's file name");
+    const Step steps[] = {
+        {kExtensionKey, kDefaultValue, kFileTypeName},
+        {kFileTypeKey, kDefaultValue, kFileTypeDescription},
+        {kShellKey, kDefaultValue, kDefaultVerb},
+        {kCommandKey, kDefaultValue, OpenCommandFor(program)},
+        {kCommandKey, kClientPathValue, path},
+    };
     Registry registry(RegistryAccess::kWrite);
     for (const Step& step : steps) {
       if (!registry.OpenKey(step.key, /*create=*/true)) {
@@ -83,15 +91,12 @@ void SetAxaptaSti(const std::string& path) {
     registry.CloseKey();
   } catch (const Exception& e) {
     NotifyAssociationsChanged();
-    ReportError("SetAxaptaSti", e.Message());
+    const std::string keys = unopened_keys();
+    ReportError("SetAxaptaSti", keys.empty() ? e.Message() : e.Message() + "\r\n" + keys);
     return;
   }
   NotifyAssociationsChanged();
-  if (!unopened.empty()) {
-    std::string keys;
-    for (const std::string& key : unopened) keys += (keys.empty() ? "" : ", ") + key;
-    ReportError("SetAxaptaSti", "Cannot create key " + keys);
-  }
+  if (!unopened.empty()) ReportError("SetAxaptaSti", unopened_keys());
 }
 
 bool AutoSetAxaptaSti() {

@@ -14,6 +14,11 @@
 void WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
                      const std::string& client_dir) {
   InputFile input(config_path);
+  // A name that the file services would still take apart (a '/' on Windows)
+  // could put the copy outside the temporary directory.
+  if (FileNamePart(copy_path).find_first_of(kOtherNameSeparators) != std::string::npos) {
+    throw Exception(FormatMessage1("Cannot create file %s", copy_path));
+  }
   OutputFile output(copy_path);
   ConfigurationRewriter rewriter(
       client_dir, AnsiUpperCaseTable(),

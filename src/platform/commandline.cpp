@@ -107,10 +107,14 @@ std::optional<ProgramAndArguments> ResolveProgram(
       return std::nullopt;
     }
   }
-  // The whole text first, then each prefix that ends before a space, longest first.
-  size_t end = line.size();
+  // Of the text before its first quote (the launch copy's path is quoted, and
+  // no program name holds a quote): the whole text when it has none, then each
+  // prefix that ends before a space, longest first.
+  const size_t quote = line.find('"');
+  size_t end = quote == std::string_view::npos ? line.size() : quote;
+  bool try_end = quote == std::string_view::npos;
   for (;;) {
-    if (end > 0) {
+    if (try_end && end > 0) {
       if (auto program = find_file(std::string(line.substr(0, end)))) {
         const size_t rest = end < line.size() ? end + 1 : end;
         return ProgramAndArguments{*program, std::string(line.substr(rest))};
@@ -120,6 +124,7 @@ std::optional<ProgramAndArguments> ResolveProgram(
     const size_t space = line.rfind(' ', end - 1);
     if (space == std::string_view::npos) break;
     end = space;
+    try_end = true;
   }
   return std::nullopt;
 }

@@ -47,9 +47,10 @@ struct ProgramAndArguments {
 // Finds which file a start command line starts. A name is tried by
 // `find_file`, which returns the name to start it by when the file exists.
 // A line that begins with a quote names the program up to the closing quote.
-// Otherwise the longest prefix that ends at a space, or the whole text, whose
-// file exists is the program: a path with spaces is never cut short to a
-// shorter prefix that happens to name another file.
+// Otherwise the longest prefix before the first quote that ends at a space,
+// or the whole text when it holds no quote, whose file exists is the program:
+// a path with spaces is never cut short to a shorter prefix that happens to
+// name another file, and no name reaches into a quoted argument.
 std::optional<ProgramAndArguments> ResolveProgram(
     std::string_view command_line,
     const std::function<std::optional<std::string>(const std::string&)>& find_file);

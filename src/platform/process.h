@@ -5,7 +5,8 @@
 #include <string>
 
 // The running executable's full path (GetModuleFileNameA with 260 characters
-// on Windows, /proc/self/exe on Linux).
+// on Windows, /proc/self/exe on Linux), or "" when the system cannot tell it
+// whole.
 std::string ModuleFileName();
 
 // Starts the program that `command_line` names (see ResolveProgram), with the

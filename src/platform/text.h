@@ -9,6 +9,10 @@
 // The characters that end a directory part on this platform: backslash and
 // colon on Windows, '/' on Linux.
 extern const std::string_view kPathDelimiters;
+// Characters that the platform's file services also take as separators
+// inside a name, though no directory part ends at them: '/' on Windows, none
+// on Linux.
+extern const std::string_view kOtherNameSeparators;
 // The separator appended to a directory: '\' on Windows, '/' on Linux.
 extern const char kPathDelimiter;
 

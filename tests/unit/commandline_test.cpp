@@ -84,6 +84,7 @@ TEST(ResolveProgram, TakesTheLongestPrefixThatNamesAFile) {
       "/opt/Axapta Client/Bin/ax32",            // the client
       "/usr/bin/ax32",
       "/opt/x y/ax32 -x",                       // a name that swallows a switch
+      "/usr/bin/ax32 \"/tmp/c",                  // a name that reaches into the copy's path
   };
   auto find = [&](const std::string& name) -> std::optional<std::string> {
     if (files.count(name)) return name;
@@ -102,6 +103,8 @@ TEST(ResolveProgram, TakesTheLongestPrefixThatNamesAFile) {
       {"the longest existing prefix wins", "/opt/x y/ax32 -x \"/tmp/c\"", "/opt/x y/ax32 -x",
        "\"/tmp/c\""},
       {"the whole text", "/usr/bin/ax32", "/usr/bin/ax32", ""},
+      {"no prefix reaches into a quoted argument", "/usr/bin/ax32 \"/tmp/c\"", "/usr/bin/ax32",
+       "\"/tmp/c\""},
       {"quoted program", "\"/opt/Axapta Client/Bin/ax32\" -x", "/opt/Axapta Client/Bin/ax32",
        " -x"},
       {"quoted program that does not exist", "\"/opt/Axapta Client\" -x", nullptr, ""},

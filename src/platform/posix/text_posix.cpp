@@ -4,6 +4,7 @@
 
 const std::string_view kPathDelimiters = "/";
 const char kPathDelimiter = '/';
+const std::string_view kOtherNameSeparators = "";
 
 const unsigned char* AnsiUpperCaseTable() {
   static const std::array<unsigned char, 256> table = [] {

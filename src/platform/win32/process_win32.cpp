@@ -10,7 +10,9 @@
 std::string ModuleFileName() {
   char buffer[260];
   const DWORD length = GetModuleFileNameA(/*hModule=*/nullptr, buffer, sizeof buffer);
-  return std::string(buffer, length < sizeof buffer ? length : sizeof buffer);
+  // A name that fills the buffer was cut short: no name rather than a wrong one.
+  if (length == 0 || length >= sizeof buffer) return "";
+  return std::string(buffer, length);
 }
 
 namespace {
