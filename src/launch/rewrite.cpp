@@ -166,7 +166,7 @@ ConfigurationRewriter::ConfigurationRewriter(std::string_view client_dir,
     for (const unsigned char p : pattern_) window_plain = window_plain && upper[c] != p;
   }
   common_text_ = std::endian::native == std::endian::little && endings_plain && window_plain &&
-                 client_dir_plain_ && output_size_ >= kStepRoom &&
+                 output_size_ >= kStepRoom &&
                  same_upper[pattern_[0]] == 1;  // only '%' starts the placeholder
   ascii_fold_ = InitAsciiFold(same_upper);
 }
@@ -204,6 +204,13 @@ void ConfigurationRewriter::Feed(std::string_view piece) {
   while (p < end && !Done()) {
     if (held_ > 0) {
       ReadByte(*p++);
+      // A failed placeholder can end just where the next '%' begins, and
+      // then the hold would never empty again. When only that '%' is held
+      // and its whole window is in this piece, the loop below decides it.
+      if (common_text_ && held_ == 1 && static_cast<size_t>(end - p) >= kHoldSize - 1) {
+        held_ = 0;
+        --p;
+      }
       continue;
     }
     if (common_text_) {
@@ -239,12 +246,26 @@ void ConfigurationRewriter::Finish() {
 const char* ConfigurationRewriter::CopyCommonText(const char* p, const char* const end) {
   // The general steps swallow the LF of a CR that ended the last piece.
   if (in_cr_ && *p == '\n') return p;
+  // What the file's own lines and the copy's lines last saw, kept here and
+  // handed to the members only when the loop leaves or calls out.
   enum class Last { kNothing, kText, kLineEnd };
-  Last last_in = Last::kNothing;   // what the file's own lines last saw
-  Last last_out = Last::kNothing;  // what the copy's lines last saw
+  Last last_in = Last::kNothing;
+  Last last_out = Last::kNothing;
   char* const base = output_.get();
   char* const step_limit = base + (output_size_ - kStepRoom);
   char* out = base + used_;
+  auto hand_over = [&] {
+    used_ = static_cast<size_t>(out - base);
+    if (last_in != Last::kNothing) {
+      in_cr_ = false;
+      in_open_ = last_in == Last::kText;
+    }
+    if (last_out != Last::kNothing) {
+      out_cr_ = false;
+      out_open_ = last_out == Last::kText;
+    }
+    last_in = last_out = Last::kNothing;
+  };
   while (static_cast<size_t>(end - p) >= kBlockSize) {
     if (out > step_limit) {
       used_ = static_cast<size_t>(out - base);
@@ -264,6 +285,7 @@ const char* ConfigurationRewriter::CopyCommonText(const char* p, const char* con
     const char c = *p;
     if (c == '\r' || c == '\n') {
       if (c == '\r' && end - p < 2) break;  // its LF may come with the next piece
+      // One CR LF in the joined text, whatever the copy's lines saw before.
       p += (c == '\r' && p[1] == '\n') ? 2 : 1;
       out[0] = '\r';
       out[1] = '\n';
@@ -273,34 +295,29 @@ const char* ConfigurationRewriter::CopyCommonText(const char* p, const char* con
     }
     if (c == '\0' || static_cast<size_t>(end - p) < kHoldSize) break;
     last_in = Last::kText;
-    if (WindowIsPlaceholder(p)) {
-      p += kHoldSize;
-      if (client_dir_.empty()) continue;
-      if (static_cast<size_t>(base + output_size_ - out) >= client_dir_blocks_.size()) {
-        // Whole blocks, as the scan does: the bytes past the end don't count.
-        for (size_t at = 0; at < client_dir_blocks_.size(); at += kBlockSize) {
-          std::memcpy(out + at, client_dir_blocks_.data() + at, kBlockSize);
-        }
-        out += client_dir_.size();
-      } else {
-        used_ = static_cast<size_t>(out - base);
-        Put(client_dir_.data(), client_dir_.size());
-        out = base + used_;
-      }
-    } else {
+    if (!WindowIsPlaceholder(p)) {
       *out++ = *p++;
+      last_out = Last::kText;
+      continue;
     }
-    last_out = Last::kText;
+    p += kHoldSize;
+    if (client_dir_.empty()) continue;
+    if (client_dir_plain_ &&
+        static_cast<size_t>(base + output_size_ - out) >= client_dir_blocks_.size()) {
+      // Whole blocks, as the scan does: the bytes past the end don't count.
+      for (size_t at = 0; at < client_dir_blocks_.size(); at += kBlockSize) {
+        std::memcpy(out + at, client_dir_blocks_.data() + at, kBlockSize);
+      }
+      out += client_dir_.size();
+      last_out = Last::kText;
+      continue;
+    }
+    hand_over();
+    WriteClientDirectory();
+    out = base + used_;
+    if (out_ended_) break;  // a NUL in the client directory ends the copy
   }
-  used_ = static_cast<size_t>(out - base);
-  if (last_in != Last::kNothing) {
-    in_cr_ = false;
-    in_open_ = last_in == Last::kText;
-  }
-  if (last_out != Last::kNothing) {
-    out_cr_ = false;
-    out_open_ = last_out == Last::kText;
-  }
+  hand_over();
   return p;
 }
 

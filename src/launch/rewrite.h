@@ -93,9 +93,8 @@ class ConfigurationRewriter {
   bool first_[256];                   // bytes that can start the placeholder
   bool special_[256];                 // bytes that are not plain text to copy
   bool client_dir_plain_;             // no NUL, CR or LF in the client directory
-  // The mapping and the client directory are ordinary ones: only '%' starts
-  // the placeholder, NUL, CR and LF are none of its letters, and the client
-  // directory holds none of them.
+  // The mapping is an ordinary one: only '%' starts the placeholder, and NUL,
+  // CR and LF are none of its letters.
   bool common_text_;
   // The placeholder's letters compare as ASCII letters do.
   bool ascii_fold_;
