@@ -121,6 +121,15 @@ Win32Form::Win32Form(const std::string& caption, int client_width, int client_he
   hwnd_ = CreateWindowExA(kFormExStyle, kFormClassName, caption.c_str(), kFormStyle, CW_USEDEFAULT,
                           CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                           /*hWndParent=*/nullptr, /*hMenu=*/nullptr, Instance(), /*lpParam=*/this);
+  if (hwnd_ == nullptr) return;
+  // The window's own icons too, not only its class's: the task switcher and
+  // other programs ask the window (WM_GETICON).
+  WNDCLASSEXA window_class{};
+  window_class.cbSize = sizeof window_class;
+  if (GetClassInfoExA(Instance(), kFormClassName, &window_class)) {
+    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_class.hIcon));
+    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window_class.hIconSm));
+  }
 }
 
 Win32Form::~Win32Form() {
