@@ -69,9 +69,7 @@ void Rewrite(benchmark::State& state, const std::string& input, size_t piece) {
 
 void BM_OnePass_Small(benchmark::State& state) { Rewrite(state, kSmall, kReadSize); }
 
-void BM_OnePass_64MiB(benchmark::State& state) {
-  Rewrite(state, Large(kSmall), kReadSize);
-}
+void BM_OnePass_64MiB(benchmark::State& state) { Rewrite(state, Large(kSmall), kReadSize); }
 
 // The hard cases for the fast paths: a line ending every few bytes, and the
 // placeholder over and over.
@@ -81,6 +79,16 @@ void BM_OnePass_64MiB_ShortLfLines(benchmark::State& state) {
 
 void BM_OnePass_64MiB_OnlyPlaceholders(benchmark::State& state) {
   Rewrite(state, Large(std::string(kPlaceholder)), kReadSize);
+}
+
+// Odd files: a placeholder that fails at its last letter, over and over, and
+// nothing but '%', each one the start of a placeholder that is not there.
+void BM_OnePass_64MiB_NearMisses(benchmark::State& state) {
+  Rewrite(state, Large(std::string(kPlaceholder.substr(0, kPlaceholder.size() - 1))), kReadSize);
+}
+
+void BM_OnePass_64MiB_OnlyPercentSigns(benchmark::State& state) {
+  Rewrite(state, Large("%"), kReadSize);
 }
 
 void BM_WholeText_64MiB(benchmark::State& state) {
@@ -97,6 +105,8 @@ BENCHMARK(BM_OnePass_Small);
 BENCHMARK(BM_OnePass_64MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePass_64MiB_ShortLfLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePass_64MiB_OnlyPlaceholders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePass_64MiB_NearMisses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePass_64MiB_OnlyPercentSigns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeText_64MiB)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
