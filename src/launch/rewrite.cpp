@@ -390,8 +390,10 @@ bool ConfigurationRewriter::HoldIsPlaceholderStart() const {
 // The `kHoldSize` bytes at `p` are the placeholder in some case.
 inline bool ConfigurationRewriter::WindowIsPlaceholder(const char* p) const {
   if (!ascii_fold_) return WindowMatchesPattern(p);
+  // Most '%' that are not a placeholder fail in the first word.
+  if (((LoadWord(p) | case_bits_[0]) ^ folded_[0]) != 0) return false;
   Word differ = 0;
-  for (size_t w = 0; w < kFoldWords; ++w) {
+  for (size_t w = 1; w < kFoldWords; ++w) {
     differ |= (LoadWord(p + FoldWordOffset(w)) | case_bits_[w]) ^ folded_[w];
   }
   return differ == 0;
