@@ -102,7 +102,10 @@ case_dialog_entry() {
 # cache of this machine's desktop slipped in.
 case_packages() {
   work=$(mktemp -d "$TEST_TMP/case.XXXXXX")
-  cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||
+  # cpack first builds the whole tree (its preinstall step). The tests run on
+  # a tree already built, and rebuilding it under tests that run its programs
+  # would pull it from under them: with make's -n the step only prints.
+  MAKEFLAGS=n cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||
     fail "cpack: $(cat "$work/cpack.log")"
   tarball="$work/KOVRA_Config-$VERSION-Linux.tar.gz"
   deb=$(ls "$work"/kovra-config_"$VERSION"_*.deb)
