@@ -49,7 +49,9 @@ setup() {
   wait_for_file "$state/display" 300 || { echo "Xvfb did not start"; return 1; }
   DISPLAY=":$(tr -d ' \n' <"$state/display")"
   export DISPLAY
-  wineserver -p </dev/null >"$state/wineserver.log" 2>&1
+  # Kept up between the tests' wine commands; should the cleanup never come
+  # (a killed run), it still goes ten minutes after the last of them.
+  wineserver -p600 </dev/null >"$state/wineserver.log" 2>&1
   wineboot -i </dev/null >"$state/wineboot.log" 2>&1 || { echo "wineboot failed"; return 1; }
   # There is no window manager on the X server: Wine draws the windows'
   # frames and title bars itself, as Windows would, so that the screenshots

@@ -212,6 +212,7 @@ TEST_F(WineTest, ALaunchThatCannotReadItsFileShowsTheErrorBox) {
     const Finished robot = Robot(kBoxCaption, {"dump", "press", "OK", "gone"});
     ASSERT_EQ(robot.exit_code, 0) << robot.output;
     EXPECT_TRUE(HasLine(robot.output, std::string("window ") + kBoxCaption)) << robot.output;
+    EXPECT_TRUE(HasLine(robot.output, "centred 1")) << robot.output;
     std::vector<std::string> buttons;
     std::string text = "<none>";
     for (const Control& c : Controls(robot.output)) {
