@@ -119,7 +119,8 @@ void Dump(HWND window) {
   GetClientRect(window, &client);
   std::printf("client %ldx%ld\n", client.right, client.bottom);
   const LONG style = GetWindowLongA(window, GWL_STYLE);
-  std::printf("resizable %d\n", (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) != 0 ? 1 : 0);
+  // A sizing border is what lets the user drag the size.
+  std::printf("resizable %d\n", (style & WS_THICKFRAME) != 0 ? 1 : 0);
   RECT frame{};
   GetWindowRect(window, &frame);
   RECT work{};
