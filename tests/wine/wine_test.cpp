@@ -297,14 +297,20 @@ TEST_F(WineTest, TheDialogShowsTheStoredPath) {
   }
 }
 
+// The field's text as it stands, an empty one too, and the whole
+// registration with it.
 TEST_F(WineTest, SaveStoresTheFieldAndCloses) {
-  const std::string path = "C:\\Program Files\\Axapta Client\\Bin\\ax32.exe";
-  Started program = StartKovraConfig({});
-  const Finished robot =
-      Robot(kDialogCaption, {"set", "1", path, "press", "Gem konfiguration", "gone"});
-  EXPECT_EQ(robot.exit_code, 0) << robot.output;
-  EXPECT_EQ(program.Wait().exit_code, 0);
-  ExpectRegistration(path);
+  for (const std::string path : {"C:\\Program Files\\Axapta Client\\Bin\\ax32.exe", ""}) {
+    SCOPED_TRACE(path);
+    ResetRegistry();
+    StoreClientPath(RegString("C:\\old\\ax32.exe"));
+    Started program = StartKovraConfig({});
+    const Finished robot =
+        Robot(kDialogCaption, {"set", "1", path, "press", "Gem konfiguration", "gone"});
+    EXPECT_EQ(robot.exit_code, 0) << robot.output;
+    EXPECT_EQ(program.Wait().exit_code, 0);
+    ExpectRegistration(path);
+  }
 }
 
 // Browse opens the file-open dialog in the field's folder with the one
