@@ -52,7 +52,8 @@ void CheckCrtQuoting(std::string_view line) {
 
 // A name "exists" when its length is a multiple of a step taken from the
 // line's first byte. The program found must be the quoted name, or the
-// longest prefix that ends at a space or at the end and exists.
+// longest prefix that holds no quote, ends at a space or at the end, and
+// exists.
 void CheckResolveProgram(std::string_view line) {
   if (line.empty()) return;
   const size_t step = static_cast<unsigned char>(line[0]) % 7 + 1;
@@ -74,7 +75,8 @@ void CheckResolveProgram(std::string_view line) {
   }
   size_t found = std::string_view::npos;  // the end of the expected program
   for (size_t end = line.size(); end > 0; --end) {
-    if ((end == line.size() || line[end] == ' ') && exists(line.substr(0, end))) {
+    if ((end == line.size() || line[end] == ' ') &&
+        line.substr(0, end).find('"') == std::string_view::npos && exists(line.substr(0, end))) {
       found = end;
       break;
     }
