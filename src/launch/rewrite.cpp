@@ -203,11 +203,14 @@ void ConfigurationRewriter::Feed(std::string_view piece) {
   const char* const end = p + piece.size();
   while (p < end && !Done()) {
     if (held_ > 0) {
-      ReadByte(*p++);
+      const char c = *p++;
+      ReadByte(c);
       // A failed placeholder can end just where the next '%' begins, and
-      // then the hold would never empty again. When only that '%' is held
-      // and its whole window is in this piece, the loop below decides it.
-      if (common_text_ && held_ == 1 && static_cast<size_t>(end - p) >= kHoldSize - 1) {
+      // then the hold would never empty again. When all that is held is the
+      // '%' just read, and its whole window is in this piece, the loop below
+      // decides it. (After a NUL the one byte held is an older one, from an
+      // earlier piece, which only the general steps may let go.)
+      if (common_text_ && c == '%' && held_ == 1 && static_cast<size_t>(end - p) >= kHoldSize - 1) {
         held_ = 0;
         --p;
       }
