@@ -110,3 +110,22 @@ TEST_F(WineHostileInput, EveryByteValueUpToTheNul) {
   ASSERT_TRUE(WaitForFile(client + ".record")) << "the client was not started";
   EXPECT_EQ(ReadFileBytes(client + ".copy"), expected);
 }
+
+// A name whose file-name part still holds '/' and "..": Windows would take the
+// copy's name apart and put it outside the temporary directory, so the copy is
+// refused, the box says so, and no client starts.
+TEST_F(WineHostileInput, ACopyNameThatWouldLeaveTheTempDirectoryIsRefused) {
+  const std::string client = RegisterClient("Axapta Client/Bin/ax32.exe");
+  WriteFileBytes(folder_ + "/a/Prod.kovra", "x\n");
+  fs::create_directories(folder_ + "/a/b");
+  const std::string argument = WindowsPath(folder_ + "/a/b") + "\\x/../../Prod.kovra";
+
+  Started program = StartKovraConfig({argument});
+  const Finished box = Robot("Kovra_config", {"dump", "press", "OK", "gone"});
+  ASSERT_EQ(box.exit_code, 0) << box.output;
+  const std::string shown = Unescaped(box.output);
+  EXPECT_NE(shown.find("Fejl - StartAxapta\r\nCannot create file "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\\AxaptaStart.x/../../Prod.kovra"), std::string::npos) << shown;
+  EXPECT_EQ(program.Wait().exit_code, 0);
+  EXPECT_FALSE(fs::exists(client + ".record")) << "the client was started";
+}
