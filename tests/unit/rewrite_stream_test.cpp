@@ -127,6 +127,7 @@ TEST(ConfigurationRewriter, MatchesTheWholeTextRewriteAtEveryCut) {
       {"placeholder broken by a line ending",
        "%programfiles%\\Navision\r\n\\Axapta Client\n%programfiles%\\Navision\\Axapta\rClient"},
       {"lone % and near misses", "%%%\n%p%pr%\r%programfiles%\\"},
+      {"a held '%' ended by a NUL", std::string(36, 'a') + "%\0"s + std::string(40, 'b')},
   };
   const UpperTable upper = AsciiUpper();
   for (const std::string& dir : {kDir, ""s, "a\rb\nc\r\nd\n"s, "x\0y"s, "\nend\r"s}) {
