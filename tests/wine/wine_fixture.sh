@@ -16,8 +16,9 @@ export WINEPREFIX="$state/prefix" WINEARCH=win32 WINEDEBUG=-all
 # the same way), and the ANSI code page 1252.
 export LC_ALL=C.UTF-8
 unset LANGUAGE
-# No prompts to install Wine's .NET and HTML engines into the new prefix.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# No prompts to install Wine's .NET and HTML engines into the new prefix, and
+# no menu entries written into the real home.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 
 stop() {
   [ -d "$WINEPREFIX" ] && wineserver -k </dev/null >/dev/null 2>&1

@@ -41,7 +41,7 @@ std::vector<std::string> WineEnvironment() {
   env.push_back("WINEPREFIX=" + StateDir() + "/prefix");
   env.push_back("WINEARCH=win32");
   env.push_back("WINEDEBUG=-all");
-  env.push_back("WINEDLLOVERRIDES=mscoree=;mshtml=");
+  env.push_back("WINEDLLOVERRIDES=mscoree=;mshtml=;winemenubuilder.exe=d");
   env.push_back("DISPLAY=" + Display());
   // Wine takes the Unix file names in the locale's character set: UTF-8,
   // whatever the test run's own locale, so that any name reaches Windows.
