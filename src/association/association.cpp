@@ -28,9 +28,7 @@ std::string StripOpenCommand(const std::string& command) {
   return Trim(path);
 }
 
-std::string OpenCommandFor(const std::string& program) {
-  return "\"" + program + "\" \"%1\"";
-}
+std::string OpenCommandFor(const std::string& program) { return "\"" + program + "\" \"%1\""; }
 
 std::string GetAxaptaSti() {
   try {

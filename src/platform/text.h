@@ -27,11 +27,9 @@ std::string AsciiLowerCase(std::string_view text);
 std::string Trim(std::string_view text);
 
 // Everything up to and including the last delimiter, or "" when there is none.
-std::string DirectoryPart(std::string_view path,
-                          std::string_view delimiters = kPathDelimiters);
+std::string DirectoryPart(std::string_view path, std::string_view delimiters = kPathDelimiters);
 // Everything after the last delimiter, or the whole text when there is none.
-std::string FileNamePart(std::string_view path,
-                         std::string_view delimiters = kPathDelimiters);
+std::string FileNamePart(std::string_view path, std::string_view delimiters = kPathDelimiters);
 
 // The application's title: the executable's file name up to its first dot,
 // every letter after the first in lower case ("KOVRA_Config.exe" gives

@@ -36,8 +36,12 @@ TEST(Launch, WritesTheCopyAndStartsTheClientWithIt) {
   const std::string dir = box.path("Navision/Axapta Client/");
   const std::string expected =
       "-aos=Prod@server:2712\r\n"
-      "-bindir=" + dir + "\\Bin\r\n"
-      "-log=" + dir + "\\log;" + dir + "\r\n"
+      "-bindir=" +
+      dir +
+      "\\Bin\r\n"
+      "-log=" +
+      dir + "\\log;" + dir +
+      "\r\n"
       "-last line without ending\r\n";
   const std::string copy_path = box.temp_dir() + "/AxaptaStart.Prod.kovra";
   EXPECT_EQ(ReadBytes(copy_path), expected);
@@ -118,18 +122,20 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
   struct Case {
     const char* label;
     bool registered;
-    std::string client;      // stored path, relative to the sandbox ("" none)
-    std::string argument;    // relative to the sandbox
+    std::string client;    // stored path, relative to the sandbox ("" none)
+    std::string argument;  // relative to the sandbox
     bool make_config;
     bool temp_missing;
-    std::string message;     // after "Fejl - StartAxapta\r\n"; @ is the sandbox
+    std::string message;  // after "Fejl - StartAxapta\r\n"; @ is the sandbox
     bool copy_written;
   };
   const Case cases[] = {
       {"missing file", true, "c/Bin/ax32", "missing.kovra", false, false,
        "Cannot open file @/missing.kovra", false},
-      {"a folder", true, "c/Bin/ax32", "configs", false, false, "Cannot open file @/configs", false},
-      {"no registration", false, "", "P.kovra", true, false, "No client program is registered", true},
+      {"a folder", true, "c/Bin/ax32", "configs", false, false, "Cannot open file @/configs",
+       false},
+      {"no registration", false, "", "P.kovra", true, false, "No client program is registered",
+       true},
       {"registered client missing", true, "gone/Bin/ax32", "P.kovra", true, false,
        "Cannot find program @/gone/Bin/ax32 \"@/tmp/AxaptaStart.P.kovra\"", true},
       {"temp folder missing", true, "c/Bin/ax32", "P.kovra", true, true,
@@ -142,17 +148,19 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
       box.InstallClient("c/Bin/ax32");
       box.Register(box.path(c.client));
     }
-    if (c.make_config) WriteBytes(box.path(c.argument), "%programfiles%\\Navision\\Axapta Client\n");
+    if (c.make_config)
+      WriteBytes(box.path(c.argument), "%programfiles%\\Navision\\Axapta Client\n");
     if (c.temp_missing) box.set_temp_dir(box.path("no-such-tmp"));
 
     const RunResult run = box.Run({box.path(c.argument)});
     std::string message = c.message;
-    for (size_t at; (at = message.find('@')) != std::string::npos;) message.replace(at, 1, box.root());
+    for (size_t at; (at = message.find('@')) != std::string::npos;)
+      message.replace(at, 1, box.root());
     EXPECT_EQ(run.exit_code, 0) << c.label;
     EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\n" + message + "\n") << c.label;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
-    const bool copy = std::filesystem::exists(box.temp_dir() + "/AxaptaStart." +
-                                              std::filesystem::path(c.argument).filename().string());
+    const bool copy = std::filesystem::exists(
+        box.temp_dir() + "/AxaptaStart." + std::filesystem::path(c.argument).filename().string());
     EXPECT_EQ(copy, c.copy_written) << c.label;
     if (c.copy_written && !c.registered) {
       EXPECT_EQ(ReadBytes(box.temp_dir() + "/AxaptaStart.P.kovra"), "\r\n") << c.label;

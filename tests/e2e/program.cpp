@@ -99,8 +99,10 @@ void Sandbox::Register(const std::string& client_path) const {
   AppendToStore(StorePath(),
                 "[HKEY_CLASSES_ROOT\\.kovra]\n@=\"Axapta.Dravelo.AXCFile\"\n\n"
                 "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\n"
-                "@=\"\\\"" KOVRA_CONFIG_PATH "\\\" \\\"%1\\\"\"\n"
-                "\"ax32.exe\"=\"" + Escaped(client_path) + "\"\n");
+                "@=\"\\\"" KOVRA_CONFIG_PATH
+                "\\\" \\\"%1\\\"\"\n"
+                "\"ax32.exe\"=\"" +
+                    Escaped(client_path) + "\"\n");
 }
 
 void Sandbox::SeedServedProduct(const std::string& open_command) const {

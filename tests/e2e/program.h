@@ -43,7 +43,10 @@ class Sandbox {
   std::string path(const std::string& relative) const { return root_ / relative; }
   const std::string& root() const { return root_.path(); }
   // Overrides TMPDIR for the runs ("" leaves it unset).
-  void set_temp_dir(const std::string& dir) { temp_override_ = dir; has_temp_override_ = true; }
+  void set_temp_dir(const std::string& dir) {
+    temp_override_ = dir;
+    has_temp_override_ = true;
+  }
 
  private:
   TempFolder root_;

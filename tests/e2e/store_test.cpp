@@ -50,8 +50,8 @@ TEST(Store, ManyWritersAtOnceLoseNoKey) {
   constexpr int kWriters = 48;
   std::vector<pid_t> writers;
   for (int i = 0; i < kWriters; ++i) {
-    writers.push_back(StartStoreTool(box, {"set", "\\Test\\K" + std::to_string(i), "v",
-                                           "value " + std::to_string(i)}));
+    writers.push_back(StartStoreTool(
+        box, {"set", "\\Test\\K" + std::to_string(i), "v", "value " + std::to_string(i)}));
   }
   for (pid_t pid : writers) EXPECT_EQ(Wait(pid), 0);
 
@@ -86,8 +86,7 @@ TEST(Store, WriterKilledAtAnyMomentLeavesTheOldOrTheNewStore) {
   // The next writer clears what killed writers left behind.
   ASSERT_EQ(Wait(StartStoreTool(box, {"set", "\\Keep", "", "kept"})), 0);
   for (const auto& entry : std::filesystem::directory_iterator(box.config_dir() + "/kovra")) {
-    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos)
-        << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
   }
 }
 

@@ -34,7 +34,8 @@ TEST(StripOpenCommand, RemovesQuotesAndPercentOneThenTrims) {
 }
 
 TEST(OpenCommandFor, QuotesProgramAndPercentOne) {
-  EXPECT_EQ(OpenCommandFor("C:\\Tools\\KOVRA_Config.exe"), "\"C:\\Tools\\KOVRA_Config.exe\" \"%1\"");
+  EXPECT_EQ(OpenCommandFor("C:\\Tools\\KOVRA_Config.exe"),
+            "\"C:\\Tools\\KOVRA_Config.exe\" \"%1\"");
 }
 
 class AssociationStore : public ::testing::Test {
@@ -93,13 +94,15 @@ TEST_F(AssociationStore, ReadsReportTypeErrorsAndKeepExpandableStrings) {
 TEST_F(AssociationStore, AutoSetWritesOnlyWhenThePathIsFound) {
   EXPECT_FALSE(AutoSetAxaptaSti());  // no served product
   EXPECT_FALSE(std::filesystem::exists(StorePath()));
-  WriteBytes(StorePath(), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
-                          "@=\"  \\\"%1\\\" \"\n");
+  WriteBytes(StorePath(),
+             "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
+             "@=\"  \\\"%1\\\" \"\n");
   EXPECT_FALSE(AutoSetAxaptaSti());  // nothing left after the strip
   EXPECT_EQ(Store().keys().size(), 4u);
 
-  WriteBytes(StorePath(), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
-                          "@=\"\\\"/opt/Axapta Client/Bin/ax32\\\" -x \\\"%1\\\"\"\n");
+  WriteBytes(StorePath(),
+             "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
+             "@=\"\\\"/opt/Axapta Client/Bin/ax32\\\" -x \\\"%1\\\"\"\n");
   EXPECT_TRUE(AutoSetAxaptaSti());
   EXPECT_EQ(GetAxaptaSti(), "/opt/Axapta Client/Bin/ax32 -x");
   EXPECT_EQ(Data("\\Axapta.AXCFile\\shell\\open\\command", ""),

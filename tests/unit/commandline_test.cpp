@@ -17,14 +17,19 @@ TEST(SplitCommandLine, FollowsTheProgramsOwnRule) {
       {"program only", "KOVRA_Config.exe", {"KOVRA_Config.exe"}},
       {"empty line", "", {}},
       {"one argument", "prog Prod.kovra", {"prog", "Prod.kovra"}},
-      {"quoted path with spaces", "\"C:\\Tools\\K.exe\" \"C:\\My Files\\Prod.kovra\"",
+      {"quoted path with spaces",
+       "\"C:\\Tools\\K.exe\" \"C:\\My Files\\Prod.kovra\"",
        {"C:\\Tools\\K.exe", "C:\\My Files\\Prod.kovra"}},
       {"quotes inside an argument drop", "prog a\"b c\"d", {"prog", "ab cd"}},
       {"empty pair at an argument start is skipped", "prog \"\" x", {"prog", "x"}},
       {"several empty pairs are skipped", "prog \"\"\"\" x", {"prog", "x"}},
       {"empty pair inside an argument adds nothing", "prog a\"\"b", {"prog", "ab"}},
       {"only an empty pair", "prog \"\"", {"prog"}},
-      {"every code up to 32 is white space", std::string("prog\ta\x01" "b\x1f" "c\x20" "d"),
+      {"every code up to 32 is white space",
+       std::string("prog\ta\x01"
+                   "b\x1f"
+                   "c\x20"
+                   "d"),
        {"prog", "a", "b", "c", "d"}},
       {"bytes above 127 belong to arguments", "prog \xe6\xf8\xe5", {"prog", "\xe6\xf8\xe5"}},
       {"unclosed quote runs to the end", "prog \"a b", {"prog", "a b"}},
@@ -46,7 +51,8 @@ TEST(SplitCrtArguments, FollowsTheCRuntimeRules) {
   } cases[] = {
       {"plain", "a b\tc", {"a", "b", "c"}},
       {"leading and trailing blanks", "  a  ", {"a"}},
-      {"quoted with spaces", "-x \"C:\\Temp\\AxaptaStart.P.kovra\"",
+      {"quoted with spaces",
+       "-x \"C:\\Temp\\AxaptaStart.P.kovra\"",
        {"-x", "C:\\Temp\\AxaptaStart.P.kovra"}},
       {"empty quotes are an empty argument", "\"\" a", {"", "a"}},
       {"escaped quote", "a\\\"b", {"a\"b"}},
@@ -80,11 +86,11 @@ TEST(QuoteArgument, GivesBackExactlyOneArgument) {
 
 TEST(ResolveProgram, TakesTheLongestPrefixThatNamesAFile) {
   const std::set<std::string> files = {
-      "/opt/Axapta",                            // a decoy at a shorter prefix
-      "/opt/Axapta Client/Bin/ax32",            // the client
+      "/opt/Axapta",                  // a decoy at a shorter prefix
+      "/opt/Axapta Client/Bin/ax32",  // the client
       "/usr/bin/ax32",
-      "/opt/x y/ax32 -x",                       // a name that swallows a switch
-      "/usr/bin/ax32 \"/tmp/c",                  // a name that reaches into the copy's path
+      "/opt/x y/ax32 -x",        // a name that swallows a switch
+      "/usr/bin/ax32 \"/tmp/c",  // a name that reaches into the copy's path
   };
   auto find = [&](const std::string& name) -> std::optional<std::string> {
     if (files.count(name)) return name;

@@ -37,8 +37,7 @@ TEST(RegFile, ReadsEveryTypeAndEscape) {
   EXPECT_EQ(open->data, "\"/opt/kovra/bin/kovra_config\" \"%1\"\0"s);
   EXPECT_EQ(Value(store, "axapta.dravelo.axcfile\\SHELL\\open\\command", "AX32.EXE")->data,
             "C:\\Axapta\\Bin\\ax32.exe\0"s);
-  EXPECT_EQ(Value(store, "Axapta.Dravelo.AXCFile\\shell\\open\\command", "n")->data,
-            "\x2a\0\0\0"s);
+  EXPECT_EQ(Value(store, "Axapta.Dravelo.AXCFile\\shell\\open\\command", "n")->data, "\x2a\0\0\0"s);
   EXPECT_EQ(Value(store, "Axapta.Dravelo.AXCFile\\shell\\open\\command", "e")->type, kRegExpandSz);
   EXPECT_EQ(Value(store, "Axapta.Dravelo.AXCFile\\shell\\open\\command", "b")->data, "\1\2\3");
   EXPECT_EQ(Value(store, "Axapta.Dravelo.AXCFile\\shell\\open\\command", "none")->data, "");

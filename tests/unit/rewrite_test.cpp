@@ -82,7 +82,8 @@ TEST(RewriteConfiguration, ReplacesThePlaceholderAndWritesCrLfLines) {
        "C:\\Program Files\\Navision\\Axapta Client\\;C:\\Program Files\\Navision\\Axapta "
        "Client\\\r\n"},
       {"NUL ends the copy", "a\r\nb\0%programfiles%\\Navision\\Axapta Client\r\n"s, "a\r\nb\r\n"},
-      {"near miss stays", "%programfiles%\\Navision\\Axapta Clien", "%programfiles%\\Navision\\Axapta Clien\r\n"},
+      {"near miss stays", "%programfiles%\\Navision\\Axapta Clien",
+       "%programfiles%\\Navision\\Axapta Clien\r\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RewriteConfiguration(c.input, dir, upper), c.output) << c.label;
@@ -91,8 +92,10 @@ TEST(RewriteConfiguration, ReplacesThePlaceholderAndWritesCrLfLines) {
 
 TEST(RewriteConfiguration, ClientDirectoryWithLineBreaksIsSplitAgain) {
   const unsigned char* upper = AnsiUpperCaseTable();
-  EXPECT_EQ(RewriteConfiguration("x%programfiles%\\navision\\axapta clienty", "a\rb\nc\r\nd", upper),
-            "xa\r\nb\r\nc\r\nd" "y\r\n");
+  EXPECT_EQ(
+      RewriteConfiguration("x%programfiles%\\navision\\axapta clienty", "a\rb\nc\r\nd", upper),
+      "xa\r\nb\r\nc\r\nd"
+      "y\r\n");
   // No registration: the placeholder is removed.
   EXPECT_EQ(RewriteConfiguration("[%programfiles%\\Navision\\Axapta Client]\n", "", upper),
             "[]\r\n");

@@ -32,9 +32,9 @@ TEST(ClientDirectory, DropsTheFourCharactersBeforeTheLastDelimiter) {
     const char* directory;
   } cases[] = {
       {"/opt/Navision/Axapta Client/Bin/ax32", "/opt/Navision/Axapta Client/"},
-      {"/a/ax32", "/a/"},            // shorter than 5: unchanged
-      {"/abc/ax32", "/"},             // exactly 5
-      {"ax32", ""},                   // no directory part
+      {"/a/ax32", "/a/"},  // shorter than 5: unchanged
+      {"/abc/ax32", "/"},  // exactly 5
+      {"ax32", ""},        // no directory part
       {"", ""},
       {"/opt/axapta/Bin/ax32 -x", "/opt/axapta/"},
   };

@@ -49,7 +49,8 @@ bool MakeFolders(const std::string& folder) {
   if (errno != ENOENT) return false;
   const size_t slash = folder.rfind('/');
   if (slash == std::string::npos || slash == 0) return false;
-  return MakeFolders(folder.substr(0, slash)) && (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
+  return MakeFolders(folder.substr(0, slash)) &&
+         (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
 }
 
 }  // namespace
