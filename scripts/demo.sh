@@ -6,8 +6,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh build
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)" --target kovra_config
+# A build of its own without the tests, which need packages the demo does not.
+cmake -S . -B build/demo-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVRA_BUILD_TESTS=OFF >/dev/null
+cmake --build build/demo-build -j "$(nproc)" --target kovra_config
 
 sandbox="$PWD/build/demo"
 rm -rf "$sandbox"
@@ -21,7 +22,7 @@ unset DISPLAY WAYLAND_DISPLAY
 printf 'REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n@="\\"%s\\" \\"%%1\\""\n' \
   "$client_dir/ax32" > "$XDG_CONFIG_HOME/kovra/HKEY_CLASSES_ROOT.reg"
 
-program=build/native/src/kovra_config
+program=build/demo-build/src/kovra_config
 echo "== $program /firstrun"
 "$program" /firstrun
 echo "== the store it wrote ($XDG_CONFIG_HOME/kovra/HKEY_CLASSES_ROOT.reg)"
