@@ -1,4 +1,5 @@
 // The native store under load and under faults, through real processes.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,9 +21,16 @@ using namespace std::string_literals;
 
 namespace {
 
-pid_t StartStoreTool(const Sandbox& box, const std::vector<std::string>& arguments) {
+// Runs the store tool on the sandbox's store; with `as_user`, under that user
+// id (root's tests use it for what root's rights would bypass).
+pid_t StartStoreTool(const Sandbox& box, const std::vector<std::string>& arguments,
+                     uid_t as_user = static_cast<uid_t>(-1)) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (as_user != static_cast<uid_t>(-1) &&
+        (setgroups(0, nullptr) != 0 || setgid(as_user) != 0 || setuid(as_user) != 0)) {
+      _exit(126);
+    }
     setenv("XDG_CONFIG_HOME", box.config_dir().c_str(), 1);
     std::vector<char*> argv = {const_cast<char*>(STORE_TOOL_PATH)};
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -91,13 +99,29 @@ TEST(Store, WriterKilledAtAnyMomentLeavesTheOldOrTheNewStore) {
 }
 
 TEST(Store, ReadOnlyFolderIsStillRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads and writes past the folder's mode";
   Sandbox box;
-  ASSERT_EQ(Wait(StartStoreTool(box, {"set", "\\K", "v", "x"})), 0);
+  // Root reads and writes past a folder's mode, so root's run hands the
+  // sandbox to the unprivileged "nobody" and runs the store as that user.
+  uid_t user = static_cast<uid_t>(-1);
+  if (geteuid() == 0) {
+    struct stat parent;
+    if (stat(std::filesystem::path(box.root()).parent_path().c_str(), &parent) != 0 ||
+        (parent.st_mode & S_IXOTH) == 0) {
+      GTEST_SKIP() << "the temporary folder is closed to other users";
+    }
+    user = 65534;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(box.root())) {
+      ASSERT_EQ(lchown(entry.path().c_str(), user, user), 0) << entry.path();
+    }
+    ASSERT_EQ(chown(box.root().c_str(), user, user), 0);
+  }
+  ASSERT_EQ(Wait(StartStoreTool(box, {"set", "\\K", "v", "x"}, user)), 0);
   const std::string folder = box.config_dir() + "/kovra";
+  const std::string before = ReadBytes(box.StorePath());
   std::filesystem::remove(folder + "/HKEY_CLASSES_ROOT.reg.lock");
   chmod(folder.c_str(), 0555);
-  EXPECT_EQ(Wait(StartStoreTool(box, {"get", "\\K", "v"})), 0);
-  EXPECT_EQ(Wait(StartStoreTool(box, {"set", "\\K", "v", "y"})), 1);
+  EXPECT_EQ(Wait(StartStoreTool(box, {"get", "\\K", "v"}, user)), 0);  // read without a lock file
+  EXPECT_EQ(Wait(StartStoreTool(box, {"set", "\\K", "v", "y"}, user)), 1);
   chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ReadBytes(box.StorePath()), before);
 }
