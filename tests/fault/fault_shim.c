@@ -23,11 +23,11 @@ static long fail_at;
 static long writes, fsyncs, renames;
 
 __attribute__((constructor)) static void ReadFault(void) {
-  const char* spec = getenv("KOVRA_FAIL");
-  if (spec != NULL) {
-    const char* colon = strchr(spec, ':');
-    if (colon != NULL && (size_t)(colon - spec) < sizeof fail_call) {
-      memcpy(fail_call, spec, (size_t)(colon - spec));
+  const char* rule = getenv("KOVRA_FAIL");
+  if (rule != NULL) {
+    const char* colon = strchr(rule, ':');
+    if (colon != NULL && (size_t)(colon - rule) < sizeof fail_call) {
+      memcpy(fail_call, rule, (size_t)(colon - rule));
       fail_at = strtol(colon + 1, NULL, 10);
     }
   }

@@ -13,9 +13,9 @@
 //                                  the first values may be one transaction
 //                                  newer than the rest
 //   fault_tool set PATH            SetAxaptaSti(PATH)
-//   fault_tool inject SPEC PROGRAM [ARG...]
+//   fault_tool inject RULE PROGRAM [ARG...]
 //                                  runs PROGRAM with the fault library
-//                                  preloaded and KOVRA_FAIL=SPEC
+//                                  preloaded and KOVRA_FAIL=RULE
 // Exits 1 with the reason on standard error when a check fails.
 #include <unistd.h>
 
@@ -76,9 +76,9 @@ int Read(int count, bool allow_prefix) {
   return 0;
 }
 
-int Inject(const std::string& spec, char** program) {
+int Inject(const std::string& rule, char** program) {
   setenv("LD_PRELOAD", FAULT_SHIM_PATH, 1);
-  setenv("KOVRA_FAIL", spec.c_str(), 1);
+  setenv("KOVRA_FAIL", rule.c_str(), 1);
   execv(program[0], program);
   std::perror(program[0]);
   return 127;
