@@ -77,6 +77,17 @@ std::string Name(FuzzedDataProvider& input, size_t max_length) {
 
 // A store made through the store's own calls, with any data of any type,
 // reads back from its text the same.
+// What the writer wrote parses; anything else is a fault of the writer's.
+RegStore ParseWritten(const std::string& written) {
+  try {
+    return ParseRegFile(written, kFileName);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "the writer's own text is damaged: %s\n", e.Message().c_str());
+    FUZZ_CHECK(false);
+  }
+  return RegStore();
+}
+
 void CheckWrittenStore(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   static const uint32_t kTypes[] = {kRegNone, kRegSz, kRegExpandSz, kRegBinary, kRegDword, 7};
@@ -89,13 +100,7 @@ void CheckWrittenStore(const uint8_t* data, size_t size) {
     RegStore::SetValue(key, name, type, input.ConsumeRandomLengthString(32));
   }
   const std::string written = FormatRegFile(store);
-  RegStore again;
-  try {
-    again = ParseRegFile(written, kFileName);
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "the writer's own text is damaged: %s\n", e.Message().c_str());
-    FUZZ_CHECK(false);
-  }
+  const RegStore again = ParseWritten(written);
   FUZZ_CHECK(SameStore(store, again));
 }
 
@@ -112,13 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const std::string written = FormatRegFile(store);
-  RegStore again;
-  try {
-    again = ParseRegFile(written, kFileName);
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "the writer's own text is damaged: %s\n", e.Message().c_str());
-    FUZZ_CHECK(false);
-  }
+  const RegStore again = ParseWritten(written);
   FUZZ_CHECK(SameStore(store, again));
   FUZZ_CHECK(FormatRegFile(again) == written);
   return 0;

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -42,10 +43,7 @@ Sandbox::Sandbox() {
   std::filesystem::create_directories(path("home"));
 }
 
-RunResult Sandbox::Run(const std::vector<std::string>& arguments,
-                       const std::string& program) const {
-  if (!kSubreaper) throw std::runtime_error("cannot become a subreaper");
-  const std::string error_file = root_ / "stderr";
+std::vector<std::string> Sandbox::Environment() const {
   std::vector<std::string> env = {
       "PATH=/usr/bin:/bin",
       "HOME=" + path("home"),
@@ -57,6 +55,14 @@ RunResult Sandbox::Run(const std::vector<std::string>& arguments,
   } else if (!temp_override_.empty()) {
     env.push_back("TMPDIR=" + temp_override_);
   }
+  return env;
+}
+
+RunResult Sandbox::Run(const std::vector<std::string>& arguments,
+                       const std::string& program) const {
+  if (!kSubreaper) throw std::runtime_error("cannot become a subreaper");
+  const std::string error_file = root_ / "stderr";
+  std::vector<std::string> env = Environment();
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv, envp;
@@ -125,6 +131,31 @@ std::vector<std::string> Sandbox::ClientArguments() const {
 
 std::string Sandbox::ClientArgv0() const { return ReadBytes(record_dir() + "/argv0"); }
 std::string Sandbox::ClientCopy() const { return ReadBytes(record_dir() + "/copy"); }
+
+pid_t StartOnStore(const Sandbox& box, const char* tool, const std::vector<std::string>& arguments,
+                   uid_t as_user) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (as_user != static_cast<uid_t>(-1) &&
+        (setgroups(0, nullptr) != 0 || setgid(as_user) != 0 || setuid(as_user) != 0)) {
+      _exit(126);
+    }
+    setenv("XDG_CONFIG_HOME", box.config_dir().c_str(), 1);
+    std::vector<char*> argv = {const_cast<char*>(tool)};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(tool, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
 
 std::string StoreData(const std::string& store_path, const std::string& key,
                       const std::string& name) {

@@ -5,6 +5,8 @@
 #ifndef KOVRA_TESTS_E2E_PROGRAM_H_
 #define KOVRA_TESTS_E2E_PROGRAM_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ struct RunResult {
 class Sandbox {
  public:
   Sandbox();
+
+  // The environment the sandbox's programs run with: PATH, its own HOME,
+  // XDG_CONFIG_HOME, TMPDIR and RECORD_DIR, and no display.
+  std::vector<std::string> Environment() const;
 
   // Runs `program` with `arguments` and waits for it and everything it started.
   RunResult Run(const std::vector<std::string>& arguments,
@@ -53,6 +59,13 @@ class Sandbox {
   std::string temp_override_;
   bool has_temp_override_ = false;
 };
+
+// Starts `tool` (a helper of the tests) with `arguments` on the sandbox's
+// store, without waiting; with `as_user`, under that user id.
+pid_t StartOnStore(const Sandbox& box, const char* tool, const std::vector<std::string>& arguments,
+                   uid_t as_user = static_cast<uid_t>(-1));
+// Waits for `pid`: its exit code, or minus the signal that ended it.
+int WaitFor(pid_t pid);
 
 // A value of the store, as raw data ("<missing>" when absent).
 std::string StoreData(const std::string& store_path, const std::string& key,

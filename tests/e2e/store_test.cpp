@@ -1,5 +1,4 @@
 // The native store under load and under faults, through real processes.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,30 +20,9 @@ using namespace std::string_literals;
 
 namespace {
 
-// Runs the store tool on the sandbox's store; with `as_user`, under that user
-// id (root's tests use it for what root's rights would bypass).
 pid_t StartStoreTool(const Sandbox& box, const std::vector<std::string>& arguments,
                      uid_t as_user = static_cast<uid_t>(-1)) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (as_user != static_cast<uid_t>(-1) &&
-        (setgroups(0, nullptr) != 0 || setgid(as_user) != 0 || setuid(as_user) != 0)) {
-      _exit(126);
-    }
-    setenv("XDG_CONFIG_HOME", box.config_dir().c_str(), 1);
-    std::vector<char*> argv = {const_cast<char*>(STORE_TOOL_PATH)};
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(STORE_TOOL_PATH, argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return StartOnStore(box, STORE_TOOL_PATH, arguments, as_user);
 }
 
 RegStore ParseStore(const Sandbox& box) {
@@ -61,7 +39,7 @@ TEST(Store, ManyWritersAtOnceLoseNoKey) {
     writers.push_back(StartStoreTool(
         box, {"set", "\\Test\\K" + std::to_string(i), "v", "value " + std::to_string(i)}));
   }
-  for (pid_t pid : writers) EXPECT_EQ(Wait(pid), 0);
+  for (pid_t pid : writers) EXPECT_EQ(WaitFor(pid), 0);
 
   RegStore store = ParseStore(box);
   for (int i = 0; i < kWriters; ++i) {
@@ -73,13 +51,13 @@ TEST(Store, ManyWritersAtOnceLoseNoKey) {
 
 TEST(Store, WriterKilledAtAnyMomentLeavesTheOldOrTheNewStore) {
   Sandbox box;
-  ASSERT_EQ(Wait(StartStoreTool(box, {"set", "\\Keep", "", "kept"})), 0);
+  ASSERT_EQ(WaitFor(StartStoreTool(box, {"set", "\\Keep", "", "kept"})), 0);
   std::mt19937 random(20261218);
   for (int round = 0; round < 30; ++round) {
     const pid_t writer = StartStoreTool(box, {"hammer", "\\Count", "n", "100000"});
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
     kill(writer, SIGKILL);
-    Wait(writer);
+    WaitFor(writer);
 
     RegStore store = ParseStore(box);  // throws if a half-written file got in place
     RegKey* keep = store.FindKey("\\Keep");
@@ -92,7 +70,7 @@ TEST(Store, WriterKilledAtAnyMomentLeavesTheOldOrTheNewStore) {
     }
   }
   // The next writer clears what killed writers left behind.
-  ASSERT_EQ(Wait(StartStoreTool(box, {"set", "\\Keep", "", "kept"})), 0);
+  ASSERT_EQ(WaitFor(StartStoreTool(box, {"set", "\\Keep", "", "kept"})), 0);
   for (const auto& entry : std::filesystem::directory_iterator(box.config_dir() + "/kovra")) {
     EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
   }
@@ -115,13 +93,14 @@ TEST(Store, ReadOnlyFolderIsStillRead) {
     }
     ASSERT_EQ(chown(box.root().c_str(), user, user), 0);
   }
-  ASSERT_EQ(Wait(StartStoreTool(box, {"set", "\\K", "v", "x"}, user)), 0);
+  ASSERT_EQ(WaitFor(StartStoreTool(box, {"set", "\\K", "v", "x"}, user)), 0);
   const std::string folder = box.config_dir() + "/kovra";
   const std::string before = ReadBytes(box.StorePath());
   std::filesystem::remove(folder + "/HKEY_CLASSES_ROOT.reg.lock");
   chmod(folder.c_str(), 0555);
-  EXPECT_EQ(Wait(StartStoreTool(box, {"get", "\\K", "v"}, user)), 0);  // read without a lock file
-  EXPECT_EQ(Wait(StartStoreTool(box, {"set", "\\K", "v", "y"}, user)), 1);
+  EXPECT_EQ(WaitFor(StartStoreTool(box, {"get", "\\K", "v"}, user)),
+            0);  // read without a lock file
+  EXPECT_EQ(WaitFor(StartStoreTool(box, {"set", "\\K", "v", "y"}, user)), 1);
   chmod(folder.c_str(), 0755);
   EXPECT_EQ(ReadBytes(box.StorePath()), before);
 }

@@ -17,23 +17,7 @@
 #include "transaction.h"
 
 pid_t StartFaultTool(const Sandbox& box, const std::vector<std::string>& arguments) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("XDG_CONFIG_HOME", box.config_dir().c_str(), 1);
-    std::vector<char*> argv = {const_cast<char*>(FAULT_TOOL_PATH)};
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(FAULT_TOOL_PATH, argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return StartOnStore(box, FAULT_TOOL_PATH, arguments);
 }
 
 std::vector<std::string> TransactionInStore(const Sandbox& box) {

@@ -13,8 +13,6 @@
 
 // Starts fault_tool with `arguments` on the sandbox's store, without waiting.
 pid_t StartFaultTool(const Sandbox& box, const std::vector<std::string>& arguments);
-// Waits for `pid`: its exit code, or minus the signal that ended it.
-int WaitFor(pid_t pid);
 
 // The five values of fault_tool's transaction as the store holds them ("" for
 // a missing one). Fails the test when the store does not parse.

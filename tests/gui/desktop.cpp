@@ -98,13 +98,7 @@ GuiRun::GuiRun(const Sandbox& box, const std::vector<std::string>& arguments,
                const std::string& program, const char* display,
                const std::vector<std::string>& extra_env)
     : error_file_(box.path("stderr")) {
-  std::vector<std::string> env = {
-      "PATH=/usr/bin:/bin",
-      "HOME=" + box.path("home"),
-      "XDG_CONFIG_HOME=" + box.config_dir(),
-      "TMPDIR=" + box.temp_dir(),
-      "RECORD_DIR=" + box.record_dir(),
-  };
+  std::vector<std::string> env = box.Environment();
   if (display == nullptr) display = std::getenv("DISPLAY");
   if (display != nullptr) env.push_back(std::string("DISPLAY=") + display);
   if (const char* value = std::getenv("XAUTHORITY"))
