@@ -150,6 +150,31 @@ TEST(Dialog, EnterAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
   EXPECT_EQ(ReadBytes(box.StorePath()), before);
 }
 
+// Enter, Escape and their kin typed in the middle of a path press nothing and
+// leave the focus and the caret in the field: the rest of the path, which
+// begins with a space, lands in the field instead of pressing a button.
+TEST(Dialog, EnterInTheFieldKeepsTheFocusAndTheCaretThere) {
+  const std::string head = "/opt/Navision/Axapta", tail = " Client/Bin/ax32";
+  for (const char* key : {"Return", "KP_Enter", "shift+Return", "ctrl+Return", "Escape"}) {
+    Sandbox box;
+    GuiRun run(box, {});
+    const std::string dialog = WaitForWindow(kDialog);
+    ASSERT_FALSE(dialog.empty()) << key << ": " << run.ErrorOutput();
+    Type(dialog, head);
+    Keys(dialog, {key});
+    Type(dialog, tail);
+    if (!run.Running()) {
+      ADD_FAILURE() << key << ": the dialog closed; registered " << StoredPath(box);
+      continue;
+    }
+    EXPECT_FALSE(std::filesystem::exists(box.StorePath())) << key;
+    EXPECT_EQ(FieldText(dialog), head + tail) << key;
+    Click(dialog, kSaveX, kSaveY);
+    EXPECT_EQ(run.Wait(), 0) << key;
+    EXPECT_EQ(StoredPath(box), head + tail + "\0"s) << key;
+  }
+}
+
 // The field has the focus when the form opens; Tab goes to browse, then to
 // save, and Space presses the focused button.
 TEST(Dialog, TabOrderIsFieldBrowseSave) {

@@ -24,6 +24,25 @@ namespace {
 
 class FltkLabel : public TLabel {};
 
+// The form's single-line field. FLTK's input leaves Enter to its window, which
+// moves the focus on to a button, where the next Space presses it; a path
+// typed in two goes (Enter in the middle, then the rest, which may begin with
+// a space) would then be saved half. In a form's edit box Enter and Escape
+// press nothing and the focus and the caret stay, so here the field keeps
+// them to itself, with any modifier.
+class FieldInput : public Fl_Input {
+ public:
+  using Fl_Input::Fl_Input;
+
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && KeptKey(Fl::event_key())) return 1;
+    return Fl_Input::handle(event);
+  }
+
+ private:
+  static bool KeptKey(int key) { return key == FL_Enter || key == FL_KP_Enter || key == FL_Escape; }
+};
+
 class FltkEdit : public TEdit {
  public:
   explicit FltkEdit(Fl_Input* widget) : widget_(widget) {}
@@ -70,7 +89,7 @@ class FltkForm : public FormWindow {
   }
 
   TEdit* AddEdit(const TBounds& b, const std::string& text) override {
-    auto* widget = new Fl_Input(b.left, b.top, b.width, b.height);
+    auto* widget = new FieldInput(b.left, b.top, b.width, b.height);
     widget->textfont(FL_HELVETICA);
     widget->textsize(kFontSize);
     window_.add(widget);
