@@ -274,6 +274,29 @@ TEST(Dialog, BrowseOpensInTheFieldsDirectoryAndFillsTheField) {
   EXPECT_EQ(run.Wait(), 0);
 }
 
+// The client built for Linux has no ".exe"; the chooser's filter shows it all
+// the same, and picking it fills the field.
+TEST(Dialog, BrowseListsTheClientWithoutExe) {
+  Sandbox box;
+  const std::string client = box.InstallClient("Axapta Client/Bin/ax32");
+  WriteBytes(box.path("Axapta Client/Bin/notes.txt"), "");
+  box.Register(client);
+  GuiRun run(box, {});
+  const std::string dialog = WaitForWindow(kDialog);
+  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+
+  Click(dialog, kBrowseX, kBrowseY);
+  const std::string chooser = WaitForWindow(kChooser);
+  ASSERT_FALSE(chooser.empty());
+  Screenshot("browse-linux-client");
+  // The list shows "../" and ax32, not notes.txt.
+  Click(chooser, kChooserSecondRowX, kChooserSecondRowY, 2);
+  EXPECT_TRUE(WaitForNoWindow(kChooser));
+  EXPECT_EQ(FieldText(dialog), client);
+  CloseWindow(dialog);
+  EXPECT_EQ(run.Wait(), 0);
+}
+
 // A failed launch shows the error box on the display, in the launch mode too:
 // its caption, its two lines as they stand, and OK, which ends the program.
 TEST(ErrorBox, AFailedLaunchShowsTheBoxUntilOk) {

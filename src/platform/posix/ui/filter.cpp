@@ -1,5 +1,7 @@
 #include "platform/posix/ui/filter.h"
 
+#include <strings.h>
+
 #include <vector>
 
 namespace {
@@ -26,8 +28,25 @@ std::string Description(std::string_view text) {
   return out;
 }
 
+// A Windows program's name without its ".exe": the name of the same program
+// built for Linux. Empty when `pattern` is no plain program name; "*.exe"
+// would become "*", every file.
+std::string_view LinuxProgramName(std::string_view pattern) {
+  constexpr std::string_view kExe = ".exe";
+  if (pattern.size() <= kExe.size()) return {};
+  if (pattern.find_first_of("*?[]{},") != std::string_view::npos) return {};
+  const std::string_view ending = pattern.substr(pattern.size() - kExe.size());
+  if (strncasecmp(ending.data(), kExe.data(), kExe.size()) != 0) return {};
+  return pattern.substr(0, pattern.size() - kExe.size());
+}
+
 std::string Pattern(std::string_view text) {
-  const std::vector<std::string_view> patterns = Split(text, ';');
+  std::vector<std::string_view> patterns;
+  for (std::string_view pattern : Split(text, ';')) {
+    patterns.push_back(pattern);
+    const std::string_view linux_name = LinuxProgramName(pattern);
+    if (!linux_name.empty()) patterns.push_back(linux_name);
+  }
   if (patterns.size() == 1) return std::string(text);
   std::string out = "{";
   for (size_t i = 0; i < patterns.size(); ++i) {

@@ -10,7 +10,10 @@
 // a tab, several patterns of an entry ("a;b") as "{a,b}". The chooser takes
 // an entry's pattern from its first '(' to its last ')', so parentheses in a
 // description become square brackets: "Axapta (ax.exe)|ax32.exe" gives
-// "Axapta [ax.exe] (ax32.exe)". A description without a pattern is dropped.
+// "Axapta [ax.exe] ({ax32.exe,ax32})". A program's name ("ax32.exe", in any
+// case) also matches the name without ".exe", which the same program has on
+// Linux; a pattern with wildcards stays as it is. A description without a
+// pattern is dropped.
 std::string FltkFilter(std::string_view vcl_filter);
 
 #endif  // KOVRA_PLATFORM_POSIX_UI_FILTER_H_
