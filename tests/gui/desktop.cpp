@@ -1,6 +1,7 @@
 #include "desktop.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@ using namespace std::chrono_literals;
 constexpr auto kProgramEnd = 30s;
 constexpr auto kPoll = 50ms;
 const char* const kCommandTimeout = "30";
+constexpr int kCommandTimeoutMs = 30000;
 
 std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
   std::vector<char*> out(texts.size() + 1, nullptr);
@@ -140,6 +142,47 @@ int GuiRun::Wait() {
 
 std::string GuiRun::ErrorOutput() const { return ReadBytes(error_file_); }
 
+// Xvfb picks a free display number itself and writes it to -displayfd once
+// it accepts connections.
+SmallScreen::SmallScreen(int width, int height) {
+  if (const char* display = std::getenv("DISPLAY")) old_display_ = display;
+  int ready[2];
+  if (pipe(ready) != 0) throw std::runtime_error("pipe");
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::vector<std::string> args = {
+      "Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"};
+  std::vector<char*> argv = NullTerminated(args);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, ready[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int error = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ready[1]);
+  if (error != 0) {
+    close(ready[0]);
+    throw std::runtime_error("cannot start Xvfb");
+  }
+  std::string number;
+  pollfd fd = {ready[0], POLLIN, 0};
+  for (char c; poll(&fd, 1, kCommandTimeoutMs) > 0 && read(ready[0], &c, 1) == 1 && c != '\n';) {
+    number += c;
+  }
+  close(ready[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
+SmallScreen::~SmallScreen() {
+  if (old_display_.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", old_display_.c_str(), 1);
+  }
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
 std::string CommandOutput(const std::vector<std::string>& args) { return Command(args).text; }
 
 std::string WaitForWindow(const std::string& name) {
@@ -215,6 +258,10 @@ std::string CopiedText(const std::string& window, const std::vector<std::string>
     std::this_thread::sleep_for(kPoll);
   }
   return "<nothing copied>";
+}
+
+std::string GrayPixels(const std::string& window) {
+  return Command({"import", "-window", window, "-depth", "8", "gray:-"}).text;
 }
 
 void Screenshot(const std::string& name) {

@@ -34,6 +34,20 @@ class GuiRun {
   int exit_code_ = -1;
 };
 
+// An X server of its own size for one test: while it lives, DISPLAY names it,
+// so the program under test and every helper below use it.
+class SmallScreen {
+ public:
+  SmallScreen(int width, int height);
+  ~SmallScreen();  // ends the server and gives DISPLAY back
+  SmallScreen(const SmallScreen&) = delete;
+  SmallScreen& operator=(const SmallScreen&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+  std::string old_display_;
+};
+
 // Runs a command to its end (bounded); its standard output.
 std::string CommandOutput(const std::vector<std::string>& args);
 
@@ -63,6 +77,9 @@ void CloseWindow(const std::string& window);
 // emptied first, so nothing stale is read); "<nothing copied>" when nothing
 // arrives in time.
 std::string CopiedText(const std::string& window, const std::vector<std::string>& keys);
+
+// `window`'s client area as gray levels, one byte a pixel, row after row.
+std::string GrayPixels(const std::string& window);
 
 // The whole screen as `name`.png in the build folder's screenshots.
 void Screenshot(const std::string& name);

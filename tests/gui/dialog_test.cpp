@@ -23,8 +23,10 @@ const std::string kCommandKey = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command"
 constexpr int kFieldX = 8 + 401 / 2, kFieldY = 24 + 21 / 2;
 constexpr int kBrowseX = 416 + 75 / 2, kBrowseY = 23 + 25 / 2;
 constexpr int kSaveX = 168 + 115 / 2, kSaveY = 72 + 25 / 2;
-// The error box's OK button: its centre, up from the box's bottom edge.
-constexpr int kBoxButtonFromBottom = 12 + 23 / 2;
+// The error box's margins and OK button; the button's centre, up from the
+// box's bottom edge.
+constexpr int kBoxMargin = 12, kBoxButtonHeight = 23;
+constexpr int kBoxButtonFromBottom = kBoxMargin + kBoxButtonHeight / 2;
 // The file chooser's list, second row, as FLTK 1.3 lays the chooser out.
 constexpr int kChooserSecondRowX = 60, kChooserSecondRowY = 75;
 
@@ -319,6 +321,68 @@ TEST(ErrorBox, AFailedLaunchShowsTheBoxUntilOk) {
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_EQ(run.ErrorOutput(), "");  // shown, not written
   EXPECT_FALSE(box.ClientStarted());
+}
+
+// The rows of text in a window's gray image above `bottom`: each run of rows
+// with dark pixels, its first row and the rightmost dark column in it.
+struct TextRow {
+  int top, right;
+};
+std::vector<TextRow> TextRows(const std::string& pixels, const Geometry& g, int bottom) {
+  std::vector<TextRow> rows;
+  bool in_row = false;
+  for (int y = 0; y < bottom; ++y) {
+    int right = -1;
+    for (int x = 0; x < g.width; ++x) {
+      if (static_cast<unsigned char>(pixels[static_cast<size_t>(y) * g.width + x]) < 128) right = x;
+    }
+    if (right >= 0 && !in_row) rows.push_back({y, right});
+    if (right >= 0) rows.back().right = std::max(rows.back().right, right);
+    in_row = right >= 0;
+  }
+  return rows;
+}
+
+// A long path without a space, on a small screen: the box stays inside the
+// screen with its OK, and the path breaks inside, lines filled to the width,
+// the box as tall as all its lines; Ctrl+C still copies the whole text.
+TEST(ErrorBox, ALongPathWrapsInsideASmallScreen) {
+  SmallScreen small(640, 480);
+  Sandbox box;
+  std::string missing = box.root() + "/";
+  for (int i = 0; i < 8; ++i) missing += std::string(40, 'x') + "-" + std::to_string(i) + "/";
+  missing += "Prod.kovra";
+  GuiRun run(box, {missing});
+  const std::string error_box = WaitForWindow(kErrorBox);
+  ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
+  Screenshot("error-box-long-path");
+
+  const Geometry screen = ScreenSize();
+  ASSERT_EQ(screen.width, 640);
+  const Geometry g = WindowGeometry(error_box);
+  EXPECT_GE(g.x, 0);
+  EXPECT_GE(g.y, 0);
+  EXPECT_LE(g.x + g.width, screen.width);
+  EXPECT_LE(g.y + g.height, screen.height);
+  EXPECT_LE(g.width, screen.width * 7 / 8);
+
+  const std::string pixels = GrayPixels(error_box);
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(g.width) * g.height);
+  // The caption's line, "Cannot open file" (broken at its space), then the
+  // path: each of its lines filled to the margin but the last.
+  const std::vector<TextRow> rows = TextRows(pixels, g, g.height - kBoxMargin - kBoxButtonHeight);
+  ASSERT_GE(rows.size(), 6u) << "the path is not broken into lines";
+  const int n = static_cast<int>(rows.size());
+  for (int i = 2; i + 1 < n; ++i) {
+    EXPECT_GT(rows[i].right, g.width - kBoxMargin - 12) << "line " << i << " is not filled";
+  }
+  // Margin, the lines, margin, OK, margin: room for every line.
+  const double pitch = (rows[n - 2].top - rows[2].top) / (n - 4.0);
+  EXPECT_NEAR(g.height, 3 * kBoxMargin + kBoxButtonHeight + n * pitch, pitch / 2);
+
+  EXPECT_EQ(CopiedText(error_box, {}), "Fejl - StartAxapta\r\nCannot open file " + missing);
+  Click(error_box, g.width / 2, g.height - kBoxButtonFromBottom);
+  EXPECT_EQ(run.Wait(), 0);
 }
 
 // Without the ui module, or when the display cannot be opened, the dialog

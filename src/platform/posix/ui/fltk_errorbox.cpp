@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/posix/ui/fltk_common.h"
+#include "platform/posix/ui/wrap.h"
 
 namespace {
 
@@ -32,33 +35,70 @@ std::string WithLineBreaks(const std::string& text) {
 }
 
 struct BoxSize {
-  int text_w, text_h;  // the text's, as measured
+  std::string lines;   // the text, broken into lines that fit
+  int text_w, text_h;  // the lines', as measured
   int w, h;            // the box's client area
 };
 
+int BoxHeight(int text_h) { return kMargin + text_h + kMargin + kButtonHeight + kMargin; }
+
+BoxSize SizeForWidth(const std::string& shown, int max_text_w) {
+  std::string lines;
+  for (const std::string& line : WrapLines(shown, max_text_w, [](std::string_view piece) {
+         return fl_width(piece.data(), static_cast<int>(piece.size()));
+       })) {
+    if (!lines.empty()) lines += '\n';
+    lines += line;
+  }
+  BoxSize size{std::move(lines), 0, 0, 0, 0};
+  fl_measure(size.lines.c_str(), size.text_w, size.text_h, /*draw_symbols=*/0);
+  size.text_w = std::max(size.text_w, kMinTextWidth);
+  size.w = size.text_w + 2 * kMargin;
+  size.h = BoxHeight(size.text_h);
+  return size;
+}
+
+// As a message box on Windows does, the text wraps at five eighths of the
+// work area, or at three quarters or seven eighths when the box would
+// otherwise be taller than the work area; a word too long for a line (a path)
+// breaks inside. A box still too tall is cut to the work area, its OK button
+// kept on screen; Ctrl+C copies the whole text all the same.
 BoxSize Measure(const std::string& shown) {
   int sx, sy, sw, sh;
   Fl::screen_work_area(sx, sy, sw, sh, 0);
-  // Long texts wrap at three quarters of the screen, as a message box does.
-  BoxSize size{std::max(kMinTextWidth, sw * 3 / 4 - 2 * kMargin), 0, 0, 0};
   fl_font(FL_HELVETICA, kFontSize);
-  fl_measure(shown.c_str(), size.text_w, size.text_h, /*draw_symbols=*/0);
-  size.text_w = std::max(size.text_w, kMinTextWidth);
-  size.w = size.text_w + 2 * kMargin;
-  size.h = kMargin + size.text_h + kMargin + kButtonHeight + kMargin;
+  BoxSize size;
+  for (int eighths : {5, 6, 7}) {
+    size = SizeForWidth(shown, std::max(kMinTextWidth, sw * eighths / 8 - 2 * kMargin));
+    if (size.h <= sh) return size;
+  }
+  size.text_h = std::max(0, sh - BoxHeight(0));
+  size.h = BoxHeight(size.text_h);
   return size;
 }
+
+// The message, its lines broken already, cut at its own bounds when the box
+// is cut.
+class MessageText : public PlainText {
+ public:
+  using PlainText::PlainText;
+  void draw() override {
+    fl_push_clip(x(), y(), w(), h());
+    PlainText::draw();
+    fl_pop_clip();
+  }
+};
 
 // Enter and Escape end the box like its OK button, as in a message box; Ctrl+C
 // copies its text as it stands, so that a user can paste the report. The
 // widgets are members: each takes itself out of the window when destroyed.
 class BoxWindow : public Fl_Window {
  public:
-  BoxWindow(const BoxSize& size, const std::string& text, const std::string& shown)
+  BoxWindow(const BoxSize& size, const std::string& text)
       : Fl_Window(size.w, size.h),
         text_(text),
-        message_(kMargin, kMargin, size.text_w, size.text_h, shown,
-                 FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP),
+        message_(kMargin, kMargin, size.text_w, size.text_h, size.lines,
+                 FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE),
         ok_((size.w - kButtonWidth) / 2, size.h - kMargin - kButtonHeight, kButtonWidth,
             kButtonHeight, "OK") {
     end();
@@ -86,7 +126,7 @@ class BoxWindow : public Fl_Window {
 
  private:
   std::string text_;
-  PlainText message_;
+  MessageText message_;
   Fl_Button ok_;
 };
 
@@ -96,8 +136,7 @@ bool ShowFltkErrorBox(const std::string& caption, const std::string& text) {
   std::string why_not;
   if (!OpenDisplay(&why_not)) return false;
 
-  const std::string shown = WithLineBreaks(text);
-  BoxWindow box(Measure(shown), text, shown);
+  BoxWindow box(Measure(WithLineBreaks(text)), text);
   box.copy_label(caption.c_str());
   CentreOnScreen(box);
   ShowAndWait(box);
