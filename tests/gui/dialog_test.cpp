@@ -385,6 +385,30 @@ TEST(ErrorBox, ALongPathWrapsInsideASmallScreen) {
   EXPECT_EQ(run.Wait(), 0);
 }
 
+// A text that does not fit even at the widest: the box is cut to the screen,
+// OK still on it and working, and Ctrl+C copies the whole text.
+TEST(ErrorBox, ABoxTallerThanTheScreenIsCutAboveOk) {
+  SmallScreen small(320, 200);
+  Sandbox box;
+  std::string missing = box.root() + "/";
+  for (int i = 0; i < 16; ++i) missing += std::string(40, 'x') + "/";
+  missing += "Prod.kovra";
+  GuiRun run(box, {missing});
+  const std::string error_box = WaitForWindow(kErrorBox);
+  ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
+  Screenshot("error-box-cut");
+
+  const Geometry g = WindowGeometry(error_box);
+  EXPECT_GE(g.x, 0);
+  EXPECT_GE(g.y, 0);
+  EXPECT_LE(g.x + g.width, 320);
+  EXPECT_LE(g.y + g.height, 200);
+  EXPECT_GT(g.height, 200 - 20);  // cut after its last whole line
+  EXPECT_EQ(CopiedText(error_box, {}), "Fejl - StartAxapta\r\nCannot open file " + missing);
+  Click(error_box, g.width / 2, g.height - kBoxButtonFromBottom);
+  EXPECT_EQ(run.Wait(), 0);
+}
+
 // Without the ui module, or when the display cannot be opened, the dialog
 // mode says why on standard error and the error box falls back to it; every
 // mode still ends with 0.

@@ -61,8 +61,9 @@ BoxSize SizeForWidth(const std::string& shown, int max_text_w) {
 // As a message box on Windows does, the text wraps at five eighths of the
 // work area, or at three quarters or seven eighths when the box would
 // otherwise be taller than the work area; a word too long for a line (a path)
-// breaks inside. A box still too tall is cut to the work area, its OK button
-// kept on screen; Ctrl+C copies the whole text all the same.
+// breaks inside. A box still too tall is cut to the work area after its last
+// whole line, its OK button kept on screen; Ctrl+C copies the whole text all
+// the same.
 BoxSize Measure(const std::string& shown) {
   int sx, sy, sw, sh;
   Fl::screen_work_area(sx, sy, sw, sh, 0);
@@ -72,7 +73,8 @@ BoxSize Measure(const std::string& shown) {
     size = SizeForWidth(shown, std::max(kMinTextWidth, sw * eighths / 8 - 2 * kMargin));
     if (size.h <= sh) return size;
   }
-  size.text_h = std::max(0, sh - BoxHeight(0));
+  const int line_h = fl_height();
+  size.text_h = std::max(line_h, (sh - BoxHeight(0)) / line_h * line_h);
   size.h = BoxHeight(size.text_h);
   return size;
 }
