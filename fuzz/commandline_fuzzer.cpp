@@ -50,19 +50,32 @@ void CheckCrtQuoting(std::string_view line) {
   FUZZ_CHECK(SplitCrtArguments(joined + QuoteArgument(line)) == with_copy);
 }
 
+// Whether `rest`, what follows a shorter prefix's space, is plainly
+// arguments: blanks only, or after them a quote or a switch mark followed by
+// a character that is not blank.
+bool PlainlyArguments(std::string_view rest, std::string_view marks) {
+  size_t i = 0;
+  while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
+  if (i == rest.size() || rest[i] == '"') return true;
+  return marks.find(rest[i]) != std::string_view::npos && i + 1 < rest.size() &&
+         static_cast<unsigned char>(rest[i + 1]) > 32;
+}
+
 // A name "exists" when its length is a multiple of a step taken from the
-// line's first byte. The program found must be the quoted name, or the
-// longest prefix that holds no quote, ends at a space or at the end, and
-// exists.
+// line's first byte, which also picks the Linux or the Windows switches. The
+// program found must be the quoted name, or the whole text when it holds no
+// quote and exists, or else the longest prefix that holds no quote, ends at a
+// space, exists and is followed by plain arguments.
 void CheckResolveProgram(std::string_view line) {
   if (line.empty()) return;
   const size_t step = static_cast<unsigned char>(line[0]) % 7 + 1;
+  const std::string_view marks = (line[0] & 8) != 0 ? "-/" : "-";
   auto exists = [step](std::string_view name) { return name.size() % step == 0; };
   auto find_file = [&](const std::string& name) -> std::optional<std::string> {
     if (exists(name)) return name;
     return std::nullopt;
   };
-  const auto resolved = ResolveProgram(line, find_file);
+  const auto resolved = ResolveProgram(line, find_file, marks);
   const size_t close = line[0] == '"' ? line.find('"', 1) : std::string_view::npos;
   if (close != std::string_view::npos) {
     const std::string_view quoted = line.substr(1, close - 1);
@@ -75,7 +88,8 @@ void CheckResolveProgram(std::string_view line) {
   }
   size_t found = std::string_view::npos;  // the end of the expected program
   for (size_t end = line.size(); end > 0; --end) {
-    if ((end == line.size() || line[end] == ' ') &&
+    const bool whole = end == line.size();
+    if ((whole || (line[end] == ' ' && PlainlyArguments(line.substr(end + 1), marks))) &&
         line.substr(0, end).find('"') == std::string_view::npos && exists(line.substr(0, end))) {
       found = end;
       break;

@@ -7,6 +7,7 @@
 #include "platform/errorbox.h"
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 // The file goes through the rewrite a buffer at a time, so a launch needs the
@@ -14,11 +15,6 @@
 void WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
                      const std::string& client_dir) {
   InputFile input(config_path);
-  // A name that the file services would still take apart (a '/' on Windows)
-  // could put the copy outside the temporary directory.
-  if (FileNamePart(copy_path).find_first_of(kOtherNameSeparators) != std::string::npos) {
-    throw Exception(FormatMessage1("Cannot create file %s", copy_path));
-  }
   OutputFile output(copy_path);
   ConfigurationRewriter rewriter(
       client_dir, AnsiUpperCaseTable(),
@@ -33,14 +29,28 @@ void WriteLaunchCopy(const std::string& config_path, const std::string& copy_pat
   output.Commit();
 }
 
+namespace {
+
+// The client folder comes from the program part of the stored text alone, so
+// that a switch holding a separator (-log=/var/log/ax.log, -aos=aos01:2712)
+// never bends it; a text that names no program is taken whole.
+std::string ClientDirectoryOf(const std::string& client_path) {
+  return ClientDirectory(FindProgram(client_path).value_or(client_path));
+}
+
+}  // namespace
+
 void StartAxapta() {
   try {
-    const std::string client_dir = ClientDirectory(GetAxaptaSti());
+    const std::string client_dir = ClientDirectoryOf(GetAxaptaSti());
 
     std::string temp_dir = GetTempDir();
     if (temp_dir.empty() || temp_dir.back() != kPathDelimiter) temp_dir += kPathDelimiter;
     const std::string config_path = ParamStr(1);
-    const std::string copy_path = temp_dir + "AxaptaStart." + FileNamePart(config_path);
+    // The name after every folder the file services see in it ('/' too, on
+    // Windows), so the copy stays in the temporary directory.
+    const std::string copy_path =
+        temp_dir + "AxaptaStart." + FileNamePart(config_path, kFileNameSeparators);
 
     WriteLaunchCopy(config_path, copy_path, client_dir);
 
@@ -48,6 +58,10 @@ void StartAxapta() {
     // argument that no file name can break out of.
     const std::string client_path = GetAxaptaSti();
     if (Trim(client_path).empty()) throw Exception("No client program is registered");
+    // Found on the stored text alone, so that the report names what was stored.
+    if (!FindProgram(client_path)) {
+      throw Exception(FormatMessage1("Cannot find program %s", client_path));
+    }
     RunProgram(client_path + " " + QuoteArgument(copy_path), kShowNormal);
   } catch (const Exception& e) {
     ReportError("StartAxapta", e.Message());

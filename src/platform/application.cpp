@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/process.h"
+#include "platform/text.h"
+
 namespace {
 
 TApplication the_application;
@@ -44,8 +47,8 @@ void TApplication::Initialize() {
   std::string why_not;
   toolkit_ = OpenToolkit(&why_not);
   if (toolkit_ == nullptr) {
-    std::fprintf(stderr, "kovra_config: the configuration dialog cannot be shown: %s\n",
-                 why_not.c_str());
+    std::fprintf(stderr, "%s: the configuration dialog cannot be shown: %s\n",
+                 ApplicationTitle(ModuleFileName()).c_str(), why_not.c_str());
   }
 }
 

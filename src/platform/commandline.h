@@ -47,12 +47,18 @@ struct ProgramAndArguments {
 // Finds which file a start command line starts. A name is tried by
 // `find_file`, which returns the name to start it by when the file exists.
 // A line that begins with a quote names the program up to the closing quote.
-// Otherwise the longest prefix before the first quote that ends at a space,
-// or the whole text when it holds no quote, whose file exists is the program:
-// a path with spaces is never cut short to a shorter prefix that happens to
-// name another file, and no name reaches into a quoted argument.
+// Otherwise the program is the whole text, when it holds no quote and names a
+// file, or else the longest prefix before the first quote that ends at a
+// space, names a file and is followed by what is plainly arguments: after the
+// blanks, nothing, a double quote, or a switch (a character of `switch_marks`
+// followed by one that is not blank, as in "-x"). So a path with spaces never
+// starts a program that happens to sit at a shorter prefix: not while its own
+// file exists (the longest prefix wins), and not when it is missing
+// (`/opt/Axapta` is not followed by arguments in `/opt/Axapta Client/Bin/ax32`).
+// No name reaches into a quoted argument.
 std::optional<ProgramAndArguments> ResolveProgram(
     std::string_view command_line,
-    const std::function<std::optional<std::string>(const std::string&)>& find_file);
+    const std::function<std::optional<std::string>(const std::string&)>& find_file,
+    std::string_view switch_marks);
 
 #endif  // KOVRA_PLATFORM_COMMANDLINE_H_

@@ -2,6 +2,7 @@
 #ifndef KOVRA_PLATFORM_PROCESS_H_
 #define KOVRA_PLATFORM_PROCESS_H_
 
+#include <optional>
 #include <string>
 
 // The running executable's full path (GetModuleFileNameA with 260 characters
@@ -9,7 +10,12 @@
 // whole.
 std::string ModuleFileName();
 
-// Starts the program that `command_line` names (see ResolveProgram), with the
+// The file of the program that `command_line` names, found by ResolveProgram
+// with this platform's switches ('-' on Linux; '-' and '/' on Windows), as
+// StartProgram would start it; nothing when no file of the line is found.
+std::optional<std::string> FindProgram(const std::string& command_line);
+
+// Starts the program that `command_line` names (see FindProgram), with the
 // rest of the line as its arguments and `show_state` for its window, without
 // a shell and without waiting. Throws Exception when no file of the command
 // line can be found or the start fails.

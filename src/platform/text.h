@@ -9,10 +9,10 @@
 // The characters that end a directory part on this platform: backslash and
 // colon on Windows, '/' on Linux.
 extern const std::string_view kPathDelimiters;
-// Characters that the platform's file services also take as separators
-// inside a name, though no directory part ends at them: '/' on Windows, none
-// on Linux.
-extern const std::string_view kOtherNameSeparators;
+// Every character at which the platform's file services end a folder in a
+// name: the delimiters, and '/' too on Windows (C:/work/Prod.kovra). The
+// launch copy's name is taken from a name by these.
+extern const std::string_view kFileNameSeparators;
 // The separator appended to a directory: '\' on Windows, '/' on Linux.
 extern const char kPathDelimiter;
 

@@ -60,3 +60,68 @@ TEST(FirstRun, OtherwiseTheDialogModeRunsAndNothingIsWritten) {
     EXPECT_FALSE(box.ClientStarted()) << c.label;
   }
 }
+
+// An empty argument is skipped, as an empty pair of quotes is on Windows: the
+// mode is chosen from the others.
+TEST(FirstRun, EmptyArgumentsAreSkipped) {
+  const std::string dialog =
+      "kovra_config: the configuration dialog cannot be shown: no display (DISPLAY is not set)\n";
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;  // @ is the configuration file
+    const char* error_output;
+    bool registered;
+    bool launched;
+  } cases[] = {
+      {"one empty argument", {""}, dialog.c_str(), false, false},
+      {"two empty arguments", {"", ""}, dialog.c_str(), false, false},
+      {"an empty argument before /firstrun", {"", "/firstrun"}, "", true, false},
+      {"an empty argument after a file", {"@", ""}, "", false, true},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    box.SeedServedProduct("\"" + box.path("c/Bin/ax32") + "\" \"%1\"");
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments) {
+      if (argument == "@") {
+        box.Register(box.InstallClient("c/Bin/ax32"));
+        argument = box.path("P.kovra");
+        WriteBytes(argument, "x\n");
+      }
+    }
+    const RunResult run = box.Run(arguments);
+    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.error_output, c.error_output) << c.label;
+    const std::string stored =
+        StoreData(box.StorePath(), "\\Axapta.Dravelo.AXCFile\\shell\\open\\command", "ax32.exe");
+    EXPECT_EQ(stored != "<missing>", c.registered || c.launched) << c.label;
+    EXPECT_EQ(box.ClientStarted(), c.launched) << c.label;
+  }
+}
+
+// The error reports and the program's own messages are captioned with the
+// running executable's name, by the title rule: up to the first dot, the
+// letters after the first in lower case.
+TEST(FirstRun, MessagesCarryTheExecutablesOwnName) {
+  Sandbox box;
+  const std::string copy = box.path("bin/LONE_Kovra.bin");
+  std::filesystem::create_directories(box.path("bin"));
+  std::filesystem::copy_file(KOVRA_CONFIG_PATH, copy);
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string error_output;
+  } cases[] = {
+      {"the dialog mode",
+       {},
+       "Lone_kovra: the configuration dialog cannot be shown: no display (DISPLAY is not set)\n"},
+      {"an error report",
+       {box.path("missing.kovra")},
+       "Lone_kovra: Fejl - StartAxapta\r\nCannot open file " + box.path("missing.kovra") + "\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = box.Run(c.arguments, copy);
+    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.error_output, c.error_output) << c.label;
+  }
+}

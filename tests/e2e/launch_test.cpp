@@ -70,8 +70,41 @@ TEST(Launch, StoredSwitchesComeBeforeTheCopyAndTheLongestPathWins) {
   EXPECT_EQ(box.ClientArgv0(), client);
   EXPECT_EQ(box.ClientArguments(),
             (Args{"-x", "-y=a b", box.temp_dir() + "/AxaptaStart.Prod.kovra"}));
-  // The directory part of the stored text, switches and all, less "Bin/".
   EXPECT_EQ(box.ClientCopy(), box.path("Axapta Client/") + "\r\n");
+}
+
+// The client folder is the program's folder less "Bin/", whatever separators
+// the stored switches hold; a decoy at a shorter prefix stays unstarted.
+TEST(Launch, TheClientFolderComesFromTheProgramAlone) {
+  const struct {
+    const char* label;
+    std::string stored;  // @ is the client
+    Args switches;
+  } cases[] = {
+      {"a switch holding separators", "@ -log=/var/log/ax.log", {"-log=/var/log/ax.log"}},
+      {"a quoted program",
+       "\"@\" -log=/var/log/ax.log -aos=aos01:2712",
+       {"-log=/var/log/ax.log", "-aos=aos01:2712"}},
+      {"a quoted switch", "@ -x \"-log=/var/log/a b\"", {"-x", "-log=/var/log/a b"}},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    const std::string decoy = box.InstallClient("Axapta");
+    const std::string client = box.InstallClient("Axapta Client/Bin/ax32");
+    std::string stored = c.stored;
+    stored.replace(stored.find('@'), 1, client);
+    box.Register(stored);
+    WriteBytes(box.path("Prod.kovra"), "-bindir=%programfiles%\\Navision\\Axapta Client\\Bin\n");
+
+    const RunResult run = box.Run({box.path("Prod.kovra")});
+    EXPECT_EQ(run.error_output, "") << c.label;
+    ASSERT_TRUE(box.ClientStarted()) << c.label;
+    EXPECT_EQ(box.ClientArgv0(), client) << c.label;
+    Args arguments = c.switches;
+    arguments.push_back(box.temp_dir() + "/AxaptaStart.Prod.kovra");
+    EXPECT_EQ(box.ClientArguments(), arguments) << c.label;
+    EXPECT_EQ(box.ClientCopy(), "-bindir=" + box.path("Axapta Client/") + "\\Bin\r\n") << c.label;
+  }
 }
 
 TEST(Launch, SameNameFromAnotherFolderOverwritesTheCopy) {
@@ -128,21 +161,35 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
     bool temp_missing;
     std::string message;  // after "Fejl - StartAxapta\r\n"; @ is the sandbox
     bool copy_written;
+    std::string copy;  // the copy's text, when written: the client folder
   };
+  // A client that is gone leaves the folder to the whole stored text; a
+  // decoy at a shorter prefix of it (the client's own folder's parent, say)
+  // is never started in its place.
   const Case cases[] = {
       {"missing file", true, "c/Bin/ax32", "missing.kovra", false, false,
-       "Cannot open file @/missing.kovra", false},
-      {"a folder", true, "c/Bin/ax32", "configs", false, false, "Cannot open file @/configs",
-       false},
+       "Cannot open file @/missing.kovra", false, ""},
+      {"a folder", true, "c/Bin/ax32", "configs", false, false, "Cannot open file @/configs", false,
+       ""},
       {"no registration", false, "", "P.kovra", true, false, "No client program is registered",
-       true},
+       true, "\r\n"},
       {"registered client missing", true, "gone/Bin/ax32", "P.kovra", true, false,
-       "Cannot find program @/gone/Bin/ax32 \"@/tmp/AxaptaStart.P.kovra\"", true},
+       "Cannot find program @/gone/Bin/ax32", true, "@/gone/\r\n"},
+      {"client gone, a decoy at a shorter prefix", true, "c/Bin/ax32 Client/Bin/ax32", "P.kovra",
+       true, false, "Cannot find program @/c/Bin/ax32 Client/Bin/ax32", true,
+       "@/c/Bin/ax32 Client/\r\n"},
+      {"client gone, a decoy and a switch", true, "c/Bin/ax32 Client/Bin/ax32 -log=/v/l/ax.log",
+       "P.kovra", true, false, "Cannot find program @/c/Bin/ax32 Client/Bin/ax32 -log=/v/l/ax.log",
+       true, "@/c/Bin/ax32 Client/Bin/ax32 -log=/\r\n"},
       {"temp folder missing", true, "c/Bin/ax32", "P.kovra", true, true,
-       "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra", false},
+       "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra", false, ""},
   };
   for (const Case& c : cases) {
     Sandbox box;
+    auto in_box = [&box](std::string text) {
+      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, box.root());
+      return text;
+    };
     std::filesystem::create_directories(box.path("configs"));
     if (c.registered) {
       box.InstallClient("c/Bin/ax32");
@@ -153,17 +200,15 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
     if (c.temp_missing) box.set_temp_dir(box.path("no-such-tmp"));
 
     const RunResult run = box.Run({box.path(c.argument)});
-    std::string message = c.message;
-    for (size_t at; (at = message.find('@')) != std::string::npos;)
-      message.replace(at, 1, box.root());
     EXPECT_EQ(run.exit_code, 0) << c.label;
-    EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\n" + message + "\n") << c.label;
+    EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\n" + in_box(c.message) + "\n")
+        << c.label;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
-    const bool copy = std::filesystem::exists(
-        box.temp_dir() + "/AxaptaStart." + std::filesystem::path(c.argument).filename().string());
-    EXPECT_EQ(copy, c.copy_written) << c.label;
-    if (c.copy_written && !c.registered) {
-      EXPECT_EQ(ReadBytes(box.temp_dir() + "/AxaptaStart.P.kovra"), "\r\n") << c.label;
+    const std::string copy_path =
+        box.temp_dir() + "/AxaptaStart." + std::filesystem::path(c.argument).filename().string();
+    EXPECT_EQ(std::filesystem::exists(copy_path), c.copy_written) << c.label;
+    if (c.copy_written) {
+      EXPECT_EQ(ReadBytes(copy_path), in_box(c.copy)) << c.label;
     }
   }
 }

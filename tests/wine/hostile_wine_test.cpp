@@ -111,21 +111,23 @@ TEST_F(WineHostileInput, EveryByteValueUpToTheNul) {
   EXPECT_EQ(ReadFileBytes(client + ".copy"), expected);
 }
 
-// A name whose file-name part still holds '/' and "..": Windows would take the
-// copy's name apart and put it outside the temporary directory, so the copy is
-// refused, the box says so, and no client starts.
-TEST_F(WineHostileInput, ACopyNameThatWouldLeaveTheTempDirectoryIsRefused) {
+// A name with forward slashes, which Windows takes as folders too: the copy
+// is named after the last part alone, so it stays in the temporary directory
+// whatever the name holds ("..", say).
+TEST_F(WineHostileInput, ForwardSlashesSeparateFoldersInTheCopysName) {
   const std::string client = RegisterClient("Axapta Client/Bin/ax32.exe");
   WriteFileBytes(folder_ + "/a/Prod.kovra", "x\n");
   fs::create_directories(folder_ + "/a/b");
-  const std::string argument = WindowsPath(folder_ + "/a/b") + "\\x/../../Prod.kovra";
-
-  Started program = StartKovraConfig({argument});
-  const Finished box = Robot("Kovra_config", {"dump", "press", "OK", "gone"});
-  ASSERT_EQ(box.exit_code, 0) << box.output;
-  const std::string shown = Unescaped(box.output);
-  EXPECT_NE(shown.find("Fejl - StartAxapta\r\nCannot create file "), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\\AxaptaStart.x/../../Prod.kovra"), std::string::npos) << shown;
-  EXPECT_EQ(program.Wait().exit_code, 0);
-  EXPECT_FALSE(fs::exists(client + ".record")) << "the client was started";
+  std::string forward = WindowsPath(folder_ + "/a/Prod.kovra");
+  for (char& c : forward) c = c == '\\' ? '/' : c;
+  for (const std::string& argument :
+       {forward, WindowsPath(folder_ + "/a/b") + "\\x/../../Prod.kovra"}) {
+    SCOPED_TRACE(argument);
+    fs::remove(client + ".record");
+    EXPECT_EQ(StartKovraConfig({argument}).Wait(60).exit_code, 0);
+    ASSERT_TRUE(WaitForFile(client + ".record")) << "the client was not started";
+    const Record record = ReadRecord(client);
+    EXPECT_EQ(record.arguments, std::vector<std::string>{record.temp + "AxaptaStart.Prod.kovra"});
+    EXPECT_EQ(ReadFileBytes(client + ".copy"), "x\r\n");
+  }
 }

@@ -374,7 +374,8 @@ TEST_F(WineTest, EnterAndEscapePressNothing) {
 
 // A stored path with spaces and no quotes: the whole name is started, not the
 // decoy at the shorter prefix that a search by spaces would take, and the
-// stored switches reach the client ahead of the copy.
+// stored switches reach the client ahead of the copy. The client folder comes
+// from the program alone, whatever the switches hold.
 TEST_F(WineTest, ASpacedPathStartsTheWholeNameNotADecoy) {
   struct {
     const char* label;
@@ -383,6 +384,9 @@ TEST_F(WineTest, ASpacedPathStartsTheWholeNameNotADecoy) {
   } cases[] = {
       {"no switches", "", {}},
       {"switches", " -x /y", {"-x", "/y"}},
+      {"switches holding separators",
+       " -aos=aos01:2712 /log=C:\\log\\ax.log",
+       {"-aos=aos01:2712", "/log=C:\\log\\ax.log"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -393,7 +397,7 @@ TEST_F(WineTest, ASpacedPathStartsTheWholeNameNotADecoy) {
     InstallClient(decoy_unix);
     StoreClientPath(RegString(client + c.switches));
     const std::string config = root + "/x.kovra";
-    WriteFileBytes(config, "a\r\n");
+    WriteFileBytes(config, "a=%programfiles%\\Navision\\Axapta Client\r\n");
 
     EXPECT_EQ(StartKovraConfig({WindowsPath(config)}).Wait(60).exit_code, 0);
     ASSERT_TRUE(WaitForFile(client_unix + ".record")) << "the client was not started";
@@ -403,7 +407,31 @@ TEST_F(WineTest, ASpacedPathStartsTheWholeNameNotADecoy) {
     arguments.push_back(copy);
     EXPECT_EQ(record.arguments, arguments);
     EXPECT_EQ(record.command_line, "\"" + client + "\"" + c.switches + " \"" + copy + "\"");
-    EXPECT_EQ(ReadFileBytes(client_unix + ".copy"), "a\r\n");
+    EXPECT_EQ(ReadFileBytes(client_unix + ".copy"),
+              "a=" + WindowsPath(root + "/Axapta Client/") + "\r\n");
+    EXPECT_FALSE(fs::exists(decoy_unix + ".record")) << "the decoy was started";
+  }
+}
+
+// The client is gone and a decoy sits at a shorter prefix of its path: the
+// box names the stored path, and nothing starts.
+TEST_F(WineTest, AMissingClientStartsNoDecoy) {
+  const std::string decoy_unix = At("Navision/Axapta.exe");
+  InstallClient(decoy_unix);
+  const std::string client = WindowsPath(At("Navision")) + "\\Axapta Client\\Bin\\nothere.exe";
+  for (const std::string& stored : {client, client + " -x"}) {
+    SCOPED_TRACE(stored);
+    StoreClientPath(RegString(stored));
+    WriteFileBytes(At("x.kovra"), "a\r\n");
+    Started program = StartKovraConfig({WindowsPath(At("x.kovra"))});
+    const Finished robot = Robot(kBoxCaption, {"dump", "press", "OK", "gone"});
+    ASSERT_EQ(robot.exit_code, 0) << robot.output;
+    std::string text = "<none>";
+    for (const Control& c : Controls(robot.output)) {
+      if (c.window_class == "Static" && c.id == "65535") text = c.text;
+    }
+    EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot find program " + stored);
+    EXPECT_EQ(program.Wait().exit_code, 0);
     EXPECT_FALSE(fs::exists(decoy_unix + ".record")) << "the decoy was started";
   }
 }

@@ -27,16 +27,31 @@ std::string ModuleFileName() {
 
 namespace {
 
+// Only '-' starts a switch here. A '/' after a space may just as well go on
+// with the path (a folder name may end in a space on Linux), and an absolute
+// path as an argument can be quoted.
+constexpr std::string_view kSwitchMarks = "-";
+
 std::optional<std::string> FindRegularFile(const std::string& name) {
   struct stat st;
   if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return name;
   return std::nullopt;
 }
 
+std::optional<ProgramAndArguments> Resolve(const std::string& command_line) {
+  return ResolveProgram(command_line, FindRegularFile, kSwitchMarks);
+}
+
 }  // namespace
 
+std::optional<std::string> FindProgram(const std::string& command_line) {
+  const auto resolved = Resolve(command_line);
+  if (!resolved) return std::nullopt;
+  return resolved->program;
+}
+
 void StartProgram(const std::string& command_line, int /*show_state*/) {
-  const auto resolved = ResolveProgram(command_line, FindRegularFile);
+  const auto resolved = Resolve(command_line);
   if (!resolved) throw Exception(FormatMessage1("Cannot find program %s", command_line));
 
   std::vector<std::string> arguments = SplitCrtArguments(resolved->arguments);

@@ -4,7 +4,7 @@
 
 const std::string_view kPathDelimiters = "/";
 const char kPathDelimiter = '/';
-const std::string_view kOtherNameSeparators = "";
+const std::string_view kFileNameSeparators = "/";
 
 const unsigned char* AnsiUpperCaseTable() {
   static const std::array<unsigned char, 256> table = [] {

@@ -26,20 +26,36 @@ bool IsExistingFile(const std::string& name) {
 // ".exe" that the system's own program search would add.
 std::optional<std::string> FindProgramFile(const std::string& name) {
   if (IsExistingFile(name)) return name;
-  if (FileNamePart(name).find('.') == std::string::npos && IsExistingFile(name + ".exe")) {
+  if (FileNamePart(name, kFileNameSeparators).find('.') == std::string::npos &&
+      IsExistingFile(name + ".exe")) {
     return name + ".exe";
   }
   return std::nullopt;
 }
 
+// '-' and '/' start a switch, as Windows programs take them. A '/' after a
+// space hardly goes on with a path here: the system's own services make no
+// file or folder name that ends in a space.
+constexpr std::string_view kSwitchMarks = "-/";
+
+std::optional<ProgramAndArguments> Resolve(const std::string& command_line) {
+  return ResolveProgram(command_line, FindProgramFile, kSwitchMarks);
+}
+
 }  // namespace
+
+std::optional<std::string> FindProgram(const std::string& command_line) {
+  const auto resolved = Resolve(command_line);
+  if (!resolved) return std::nullopt;
+  return resolved->program;
+}
 
 // The program is named to the system by its resolved file, so the system
 // never searches for it by guessing at the spaces; the command line repeats
 // that name in quotes, so the program's own argument parsing finds argument
 // 0 where it is and sees the rest of the line as it was given.
 void StartProgram(const std::string& command_line, int show_state) {
-  const auto resolved = ResolveProgram(command_line, FindProgramFile);
+  const auto resolved = Resolve(command_line);
   if (!resolved) throw Exception(FormatMessage1("Cannot find program %s", command_line));
   std::string line = "\"" + resolved->program + "\"";
   if (!resolved->arguments.empty()) line += " " + resolved->arguments;

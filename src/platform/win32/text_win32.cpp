@@ -5,7 +5,7 @@
 
 const std::string_view kPathDelimiters = "\\:";
 const char kPathDelimiter = '\\';
-const std::string_view kOtherNameSeparators = "/";
+const std::string_view kFileNameSeparators = "\\:/";
 
 // The system's own mapping of the ANSI code page, taken once for all 256
 // byte values, so that the placeholder matches the way the system compares.
