@@ -139,7 +139,7 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
       {"registered client missing", true, "gone/Bin/ax32", "P.kovra", true, false,
        "Cannot find program @/gone/Bin/ax32 \"@/tmp/AxaptaStart.P.kovra\"", true},
       {"temp folder missing", true, "c/Bin/ax32", "P.kovra", true, true,
-       "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra", false},
+       "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra: No such file or directory", false},
   };
   for (const Case& c : cases) {
     Sandbox box;
