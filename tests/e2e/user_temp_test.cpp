@@ -2,7 +2,8 @@
 // own, so that one user's launch copy never stands in another user's way and
 // nobody can plant a folder, a link or a file for another user's copies.
 // Only root can be two users, so these tests run as root and drop to two
-// unprivileged user ids that no account uses.
+// unprivileged user ids that no account uses (skipped otherwise).
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +23,10 @@ const std::string kHeading = "kovra_config: Fejl - StartAxapta\r\n";
 
 // Two user ids of the run, unlikely to be anybody's (and different in two
 // runs at once, so that their folders under /tmp are different too).
-uid_t UserA() { return 3000000 + static_cast<uid_t>(getpid() % 100000) * 2; }
+uid_t UserA() {
+  static const uid_t user = 3000000 + static_cast<uid_t>(getpid() % 100000) * 2;
+  return user;
+}
 uid_t UserB() { return UserA() + 1; }
 
 std::string UserFolder(uid_t user) { return "/tmp/kovra-" + std::to_string(user); }
@@ -76,20 +80,34 @@ class SharedBox {
   Sandbox box_;
 };
 
+// Why the two users cannot run the program on `shared` ("" when they can):
+// only root can be two users, and the folders on the way must let them in.
+std::string WhyNotTwoUsers(const SharedBox& shared) {
+  if (geteuid() != 0) return "only root can be two users";
+  const pid_t probe = fork();
+  if (probe == 0) {
+    const bool in = setgroups(0, nullptr) == 0 && setgid(UserA()) == 0 && setuid(UserA()) == 0 &&
+                    access(shared.box().root().c_str(), X_OK) == 0 &&
+                    access(KOVRA_CONFIG_PATH, X_OK) == 0;
+    _exit(in ? 0 : 1);
+  }
+  return WaitFor(probe) == 0 ? "" : "the sandbox or the program is closed to other users";
+}
+
+#define SKIP_UNLESS_TWO_USERS(shared) \
+  if (const std::string why = WhyNotTwoUsers(shared); !why.empty()) GTEST_SKIP() << why
+
 struct stat Status(const std::string& path) {
   struct stat st = {};
   lstat(path.c_str(), &st);
   return st;
 }
 
-#define SKIP_UNLESS_ROOT() \
-  if (geteuid() != 0) GTEST_SKIP() << "only root can be two users"
-
 }  // namespace
 
 TEST(UserTemp, TwoUsersLaunchFilesOfOneName) {
-  SKIP_UNLESS_ROOT();
   SharedBox shared;
+  SKIP_UNLESS_TWO_USERS(shared);
   const Sandbox& box = shared.box();
   for (int round = 0; round < 2; ++round) {  // the second round overwrites each copy
     for (const uid_t user : {UserA(), UserB()}) {
@@ -117,8 +135,8 @@ TEST(UserTemp, TwoUsersLaunchFilesOfOneName) {
 // user's own (not a link) that nobody else can write into. Otherwise the
 // folder under /tmp is made. A set TMPDIR goes before both.
 TEST(UserTemp, RuntimeFolderWhenItIsTheUsersOwn) {
-  SKIP_UNLESS_ROOT();
   SharedBox shared;
+  SKIP_UNLESS_TWO_USERS(shared);
   const Sandbox& box = shared.box();
   const uid_t a = UserA();
   const std::string own = box.path("run-own"), open_one = box.path("run-open"),
@@ -162,7 +180,7 @@ TEST(UserTemp, RuntimeFolderWhenItIsTheUsersOwn) {
 // launch, planted by another user or left open by the user: the launch is
 // refused with the reason, nothing is written, and no client starts.
 TEST(UserTemp, WhatStandsAtTheUsersFolderName) {
-  SKIP_UNLESS_ROOT();
+  SKIP_UNLESS_TWO_USERS(SharedBox());
   const uid_t a = UserA(), b = UserB();
   const struct {
     const char* label;
@@ -218,8 +236,8 @@ TEST(UserTemp, WhatStandsAtTheUsersFolderName) {
 // A temporary directory that the user may not write into: the system's
 // reason follows the copy's path.
 TEST(UserTemp, ReadOnlyTempDirectorySaysWhy) {
-  SKIP_UNLESS_ROOT();
   SharedBox shared;
+  SKIP_UNLESS_TWO_USERS(shared);
   const Sandbox& box = shared.box();
   const uid_t a = UserA();
   const std::string folder = box.path("read-only");
