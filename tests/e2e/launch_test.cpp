@@ -182,7 +182,8 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
        "P.kovra", true, false, "Cannot find program @/c/Bin/ax32 Client/Bin/ax32 -log=/v/l/ax.log",
        true, "@/c/Bin/ax32 Client/Bin/ax32 -log=/\r\n"},
       {"temp folder missing", true, "c/Bin/ax32", "P.kovra", true, true,
-       "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra", false, ""},
+       "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra: No such file or directory", false,
+       ""},
   };
   for (const Case& c : cases) {
     Sandbox box;
