@@ -27,6 +27,25 @@ TEST(FirstRun, WritesTheFiveValuesFromTheServedProductsCommand) {
   }
 }
 
+// /register PATH writes the five values with PATH, whatever the served
+// product says; the switch in any case.
+TEST(Register, WritesTheFiveValuesWithTheGivenPath) {
+  for (const char* spelling : {"/register", "/REGISTER"}) {
+    Sandbox box;
+    box.SeedServedProduct("\"/opt/served/ax32\" \"%1\"");
+    const RunResult run = box.Run({spelling, "/opt/Given Client/ax32"});
+    EXPECT_EQ(run.exit_code, 0) << spelling;
+    EXPECT_EQ(run.error_output, "") << spelling;
+    const std::string store = box.StorePath();
+    const std::string command = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
+    EXPECT_EQ(StoreData(store, "\\.kovra", ""), "Axapta.Dravelo.AXCFile\0"s) << spelling;
+    EXPECT_EQ(StoreData(store, "\\Axapta.Dravelo.AXCFile\\shell", ""), "open\0"s);
+    EXPECT_EQ(StoreData(store, command, ""), "\"" KOVRA_CONFIG_PATH "\" \"%1\"\0"s);
+    EXPECT_EQ(StoreData(store, command, "ax32.exe"), "/opt/Given Client/ax32\0"s) << spelling;
+    EXPECT_FALSE(box.ClientStarted());
+  }
+}
+
 // Without a path to find, with two arguments or none, the dialog mode runs
 // and nothing is registered.
 TEST(FirstRun, OtherwiseTheDialogModeRunsAndNothingIsWritten) {
@@ -40,6 +59,7 @@ TEST(FirstRun, OtherwiseTheDialogModeRunsAndNothingIsWritten) {
       {"firstrun with a second argument", true, {"/firstrun", "x"}},
       {"no arguments", true, {}},
       {"a file and a second argument", true, {"Prod.kovra", "x"}},
+      {"register with two paths", true, {"/register", "a", "b"}},
   };
   for (const auto& c : cases) {
     Sandbox box;
