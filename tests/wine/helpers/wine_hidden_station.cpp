@@ -76,7 +76,11 @@ int main(int argc, char** argv) {
 
   std::string command_line = Quoted(argv[2]);
   for (int i = 3; i < argc; ++i) command_line += " " + Quoted(argv[i]);
-  std::string desktop_path = std::string(kStationName) + "\\" + kDesktopName;
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about the
+  // same text built with operator+.
+  std::string desktop_path = kStationName;
+  desktop_path += '\\';
+  desktop_path += kDesktopName;
   SetEnvironmentVariableA("WINEDEBUG", "-all,warn+eventlog,err+eventlog");
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
