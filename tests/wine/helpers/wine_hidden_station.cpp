@@ -75,12 +75,13 @@ int main(int argc, char** argv) {
   }
 
   std::string command_line = Quoted(argv[2]);
-  for (int i = 3; i < argc; ++i) command_line += " " + Quoted(argv[i]);
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about the
-  // same text built with operator+.
-  std::string desktop_path = kStationName;
-  desktop_path += '\\';
-  desktop_path += kDesktopName;
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
+  // " " + Quoted(...).
+  for (int i = 3; i < argc; ++i) {
+    command_line += ' ';
+    command_line += Quoted(argv[i]);
+  }
+  std::string desktop_path = std::string(kStationName) + "\\" + kDesktopName;
   SetEnvironmentVariableA("WINEDEBUG", "-all,warn+eventlog,err+eventlog");
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
