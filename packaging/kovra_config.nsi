@@ -4,6 +4,8 @@
 ; It installs the program for all users, adds a Start-menu entry for the
 ; dialog and ends with the program's first-run registration. /S installs
 ; without a window; see FirstRun for what that does when no client is found.
+; /AXAPTA_CLIENT=<path of ax32.exe> registers that client instead, whatever
+; the client's own registration says.
 
 !ifndef VERSION | PROGRAM | OUTFILE
   !error "define VERSION, PROGRAM and OUTFILE"
@@ -11,11 +13,13 @@
 
 Unicode true
 !include LogicLib.nsh
+!include FileFunc.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KOVRA Config"
 ; The program's own file type, and the served product's that it reads.
 !define FILE_TYPE "Axapta.Dravelo.AXCFile"
 !define SERVED_COMMAND_KEY "Axapta.AXCFile\shell\open\command"
+!define COMMAND_KEY "${FILE_TYPE}\shell\open\command"
 
 Name "KOVRA Config"
 OutFile "${OUTFILE}"
@@ -48,6 +52,7 @@ Var Command
 Var Rest
 Var Index
 Var Char
+Var Client
 
 Section "KOVRA Config"
   SetShellVarContext all
@@ -68,14 +73,26 @@ Section "KOVRA Config"
   Call FirstRun
 SectionEnd
 
-; The program's /firstrun registers .kovra from the client's own registration
-; and opens its dialog when it finds none. An unattended install has nobody
-; to close that dialog, so /S starts /firstrun only when the client's
-; registration yields a path; otherwise it registers nothing, and running the
-; Start-menu entry (or KOVRA_Config.exe /firstrun) later finishes the job.
+; A client path given on the command line is registered as the dialog's save
+; registers it. Otherwise the program's /firstrun keeps a path of ours that is
+; already registered (a reinstall keeps a path picked by hand, and the open
+; command then names this install's program), registers .kovra from the
+; client's own registration where there is none, and opens its dialog when it
+; finds neither. An unattended install has nobody to close that dialog, so /S
+; starts /firstrun only when it will find a path; otherwise it registers
+; nothing, and running the Start-menu entry (or KOVRA_Config.exe /firstrun)
+; later finishes the job.
 Function FirstRun
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/AXAPTA_CLIENT=" $Client
+  ${IfNot} ${Errors}
+  ${AndIf} $Client != ""
+    ExecWait '"$INSTDIR\KOVRA_Config.exe" /register "$Client"'
+    Return
+  ${EndIf}
   ${If} ${Silent}
-    Call ServedClientFound
+    Call ClientFound
     Pop $0
     ${If} $0 != 1
       DetailPrint "No client registration found; .kovra is not registered."
@@ -85,8 +102,28 @@ Function FirstRun
   ExecWait '"$INSTDIR\KOVRA_Config.exe" /firstrun'
 FunctionEnd
 
-; Pushes 1 when the program's first run would find a client path: the
-; served product's open command, without its double quotes and its "%1"s,
+; Pushes 1 when the program's first run would find a client path without a
+; word to the user: a path of ours, a text that is not empty, or where the
+; value is missing, the served product's. A value of ours that is not text
+; pushes 0: the program would report it in an error box.
+Function ClientFound
+  ClearErrors
+  ReadRegStr $0 HKCR "${COMMAND_KEY}" "ax32.exe"
+  ${IfNot} ${Errors}
+    ${If} $0 != ""
+      Push 1
+      Return
+    ${EndIf}
+  ${ElseIf} $0 != ""
+    ; A number: ReadRegStr gives its digits, and the error.
+    Push 0
+    Return
+  ${EndIf}
+  Call ServedClientFound
+FunctionEnd
+
+; Pushes 1 when the served product's registration yields a path: its open
+; command, without its double quotes and its "%1"s,
 ; holds more than blanks (codes 1 to 32). A missing value, or one that is
 ; not text, pushes 0: the program would find nothing, or report the value
 ; in an error box that would also wait for a user.

@@ -2,6 +2,8 @@
 //   one argument, not "/firstrun"  the launch of that configuration file
 //   "/firstrun" (any case)         the first-run registration; the dialog when
 //                                  nothing could be found
+//   "/register" (any case) PATH    registers PATH as the dialog's save does:
+//                                  what installers run with a path given
 //   anything else                  the configuration dialog
 #include "association/association.h"
 #include "launch/launch.h"
@@ -12,6 +14,10 @@
 
 int main(int argc, char** argv) {
   CaptureCommandLine(argc, argv);
+  if (ParamCount() == 2 && AsciiLowerCase(ParamStr(1)) == "/register") {
+    SetAxaptaSti(ParamStr(2));
+    return 0;
+  }
   if (ParamCount() == 1) {
     if (AsciiLowerCase(ParamStr(1)) != "/firstrun") {
       StartAxapta();

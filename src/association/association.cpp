@@ -102,8 +102,13 @@ void SetAxaptaSti(const std::string& path) {
   }
 }
 
+// A path of ours that is already registered stays: installers run the first
+// run again on every reinstall, repair and upgrade, and a path picked by hand
+// must survive them. The rewrite makes the open command name the program that
+// runs now, the newly installed one.
 bool AutoSetAxaptaSti() {
-  const std::string path = GetDefaultAxaptaSti();
+  std::string path = GetAxaptaSti();
+  if (path.empty()) path = GetDefaultAxaptaSti();
   if (path.empty()) return false;
   SetAxaptaSti(path);
   return true;

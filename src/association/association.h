@@ -16,7 +16,9 @@ std::string GetDefaultAxaptaSti();
 // Writes the whole registration with `path` as the client program path.
 void SetAxaptaSti(const std::string& path);
 
-// The first-run registration: true when a path was derived and written.
+// The first-run registration: the path already registered, or where there is
+// none the derived one, written with the running program as the open command.
+// True when a path was found and written.
 bool AutoSetAxaptaSti();
 
 // The served product's open command stripped down to a program path: quotes

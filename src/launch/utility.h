@@ -8,8 +8,9 @@
 // The show state of a normal window (SW_SHOWNORMAL).
 inline constexpr int kShowNormal = 1;
 
-// The temporary directory as the platform reports it, normally with a
-// trailing delimiter.
+// The user's temporary directory as the platform reports it, normally with
+// a trailing delimiter. Throws Exception when the folder of the user's own
+// cannot be had (see PlatformTempPath).
 std::string GetTempDir();
 
 // Starts the program of `command_line` with `show_state`, without waiting.

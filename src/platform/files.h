@@ -32,18 +32,21 @@ class InputFile {
 // reader never sees half of it; a symbolic link or another user's file at the
 // target is refused. On Windows the target is created or truncated and opened
 // without sharing. Dropped without Commit on Linux, nothing is left at the
-// target.
+// target. Its failures name the file and give the reason after a colon: the
+// system's own text ("Cannot create file %s: Permission denied") or what
+// stands in the way ("...: a symbolic link is in its place").
 class OutputFile {
  public:
-  // Throws Exception "Cannot create file %s" with `name`.
+  // Throws Exception "Cannot create file %s: <why>" with `name`.
   explicit OutputFile(const std::string& name);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Throws Exception "Cannot write file %s".
+  // Throws Exception "Cannot write file %s: <why>".
   void Write(const char* data, size_t size);
-  // Puts the whole file in place. Throws Exception "Cannot create file %s".
+  // Puts the whole file in place. Throws Exception "Cannot write file %s:
+  // <why>" or "Cannot create file %s: <why>".
   void Commit();
 
   struct Impl;

@@ -20,6 +20,21 @@ TEST(FirstRun, WritesTheFiveValuesFromTheServedProductsCommand) {
   }
 }
 
+// /register PATH writes the five values with PATH, whatever the served
+// product says; the switch in any case.
+TEST(Register, WritesTheFiveValuesWithTheGivenPath) {
+  for (const char* spelling : {"/register", "/REGISTER"}) {
+    Sandbox box;
+    box.SeedServedProduct("\"/opt/served/ax32\" \"%1\"");
+    const RunResult run = box.Run({spelling, "/opt/Given Client/ax32"});
+    EXPECT_EQ(run.exit_code, 0) << spelling;
+    EXPECT_EQ(run.error_output, "") << spelling;
+    SCOPED_TRACE(spelling);
+    ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, "/opt/Given Client/ax32");
+    EXPECT_FALSE(box.ClientStarted());
+  }
+}
+
 // Without a path to find, with two arguments or none, the dialog mode runs
 // and nothing is registered.
 TEST(FirstRun, OtherwiseTheDialogModeRunsAndNothingIsWritten) {
@@ -33,6 +48,7 @@ TEST(FirstRun, OtherwiseTheDialogModeRunsAndNothingIsWritten) {
       {"firstrun with a second argument", true, {"/firstrun", "x"}},
       {"no arguments", true, {}},
       {"a file and a second argument", true, {"Prod.kovra", "x"}},
+      {"register with two paths", true, {"/register", "a", "b"}},
   };
   for (const auto& c : cases) {
     Sandbox box;

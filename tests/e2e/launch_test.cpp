@@ -213,7 +213,8 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
        .argument = "P.kovra",
        .make_config = true,
        .temp_missing = true,
-       .message = "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra"},
+       .message =
+           "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra: No such file or directory"},
   };
   for (const Case& c : cases) {
     Sandbox box;

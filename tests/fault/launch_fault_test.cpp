@@ -60,7 +60,7 @@ TEST(HostileTemp, WhatStandsAtTheCopysName) {
       {"a named pipe that would block a writer",
        [](const Sandbox& box) { mkfifo(CopyPath(box).c_str(), 0600); }, ""},
       {"a folder", [](const Sandbox& box) { std::filesystem::create_directory(CopyPath(box)); },
-       "Cannot create file @/tmp/AxaptaStart.P.kovra"},
+       "Cannot create file @/tmp/AxaptaStart.P.kovra: Is a directory"},
   };
   for (const auto& c : cases) {
     LaunchBox launch;
@@ -115,7 +115,8 @@ TEST(HostileTemp, TempDirectoryThatCannotTakeTheCopy) {
       WriteBytes(CopyPath(box), "old\r\n");
       ASSERT_TRUE(temp.MakeReadOnly());
       const RunResult run = launch.Launch();
-      EXPECT_EQ(run.error_output, kHeading + "Cannot create file " + CopyPath(box) + "\n");
+      EXPECT_EQ(run.error_output,
+                kHeading + "Cannot create file " + CopyPath(box) + ": Read-only file system\n");
       EXPECT_EQ(ReadBytes(CopyPath(box)), "old\r\n");
       EXPECT_FALSE(box.ClientStarted());
     } else {
@@ -128,8 +129,8 @@ TEST(HostileTemp, TempDirectoryThatCannotTakeTheCopy) {
     WriteBytes(box.path("a-file"), "x");
     box.set_temp_dir(box.path("a-file"));
     const RunResult run = launch.Launch();
-    EXPECT_EQ(run.error_output,
-              kHeading + "Cannot create file " + box.path("a-file/AxaptaStart.P.kovra") + "\n");
+    EXPECT_EQ(run.error_output, kHeading + "Cannot create file " +
+                                    box.path("a-file/AxaptaStart.P.kovra") + ": Not a directory\n");
     EXPECT_EQ(ReadBytes(box.path("a-file")), "x");
     EXPECT_FALSE(box.ClientStarted());
   }
@@ -143,8 +144,8 @@ TEST(HostileTemp, CopyNameTooLongForTheFolder) {
   const std::string name = std::string(245, 'a') + ".kovra";
   WriteBytes(box.path(name), "x\n");
   const RunResult run = box.Run({box.path(name)});
-  EXPECT_EQ(run.error_output,
-            kHeading + "Cannot create file " + box.temp_dir() + "/AxaptaStart." + name + "\n");
+  EXPECT_EQ(run.error_output, kHeading + "Cannot create file " + box.temp_dir() + "/AxaptaStart." +
+                                  name + ": File name too long\n");
   EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), Args{});
   EXPECT_FALSE(box.ClientStarted());
 }
@@ -157,8 +158,8 @@ TEST(HostileTemp, FailingDiskKeepsTheOldCopy) {
     const char* fault;
     const char* message;
   } cases[] = {
-      {"write:1", "Cannot write file "},
-      {"rename:1", "Cannot create file "},
+      {"write:1", "Cannot write file @: No space left on device"},
+      {"rename:1", "Cannot create file @: No space left on device"},
   };
   for (const auto& c : cases) {
     LaunchBox launch;
@@ -166,7 +167,9 @@ TEST(HostileTemp, FailingDiskKeepsTheOldCopy) {
     WriteBytes(CopyPath(box), "old\r\n");
     const RunResult run =
         box.Run({"inject", c.fault, KOVRA_CONFIG_PATH, box.path("P.kovra")}, FAULT_TOOL_PATH);
-    EXPECT_EQ(run.error_output, kHeading + c.message + CopyPath(box) + "\n") << c.fault;
+    std::string message = c.message;
+    message.replace(message.find('@'), 1, CopyPath(box));
+    EXPECT_EQ(run.error_output, kHeading + message + "\n") << c.fault;
     EXPECT_EQ(ReadBytes(CopyPath(box)), "old\r\n") << c.fault;
     EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), Args{}) << c.fault;
     EXPECT_FALSE(box.ClientStarted()) << c.fault;
@@ -184,7 +187,8 @@ TEST(HostileTemp, FullTmpfsKeepsTheOldCopy) {
   WriteBytes(box.path("P.kovra"), std::string(256 * 1024, 'x'));
   WriteBytes(CopyPath(box), "old\r\n");
   const RunResult run = launch.Launch();
-  EXPECT_EQ(run.error_output, kHeading + "Cannot write file " + CopyPath(box) + "\n");
+  EXPECT_EQ(run.error_output,
+            kHeading + "Cannot write file " + CopyPath(box) + ": No space left on device\n");
   EXPECT_EQ(ReadBytes(CopyPath(box)), "old\r\n");
   EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), Args{});
   EXPECT_FALSE(box.ClientStarted());

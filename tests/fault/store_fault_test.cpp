@@ -103,8 +103,9 @@ TEST(StoreFaults, FailingDiskAtEachStepOfTheRegistration) {
       box.SeedServedProduct("\"" + new_client + "\" \"%1\"");
       chmod(box.StorePath().c_str(), 0640);
 
+      // The first run would keep the old path: the new one is given.
       const RunResult run =
-          box.Run({"inject", fault, KOVRA_CONFIG_PATH, "/firstrun"}, FAULT_TOOL_PATH);
+          box.Run({"inject", fault, KOVRA_CONFIG_PATH, "/register", new_client}, FAULT_TOOL_PATH);
       EXPECT_EQ(run.exit_code, 0) << fault;
       const std::string client = StoreData(box.StorePath(), kCommandKey, "ax32.exe");
       if (n == 6) {
@@ -153,7 +154,8 @@ TEST(StoreFaults, FullTmpfsKeepsTheOldRegistration) {
   const std::string before = ReadBytes(box.StorePath());
   FillDisk(box.config_dir(), "filler");
 
-  RunResult run = box.Run({"/firstrun"});
+  // The first run would keep the old path: the new one is given.
+  RunResult run = box.Run({"/register", "/new/Bin/ax32"});
   EXPECT_EQ(run.error_output.rfind("kovra_config: Fejl - SetAxaptaSti\r\nFailed to set data", 0),
             0u)
       << run.error_output;
@@ -161,7 +163,7 @@ TEST(StoreFaults, FullTmpfsKeepsTheOldRegistration) {
   EXPECT_EQ(NamesStartingWith(StoreFolder(box), kNewFilePrefix), std::vector<std::string>{});
 
   std::filesystem::remove(box.config_dir() + "/filler");
-  run = box.Run({"/firstrun"});
+  run = box.Run({"/register", "/new/Bin/ax32"});
   EXPECT_EQ(run.error_output, "");
   EXPECT_EQ(StoreData(box.StorePath(), kCommandKey, "ax32.exe"), "/new/Bin/ax32\0"s);
 }

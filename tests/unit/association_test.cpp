@@ -99,6 +99,37 @@ TEST_F(AssociationStore, AutoSetWritesOnlyWhenThePathIsFound) {
             "\"/opt/Axapta Client/Bin/ax32\" -x \"%1\"\0"s);  // the product's own key untouched
 }
 
+// A path of ours stays, whatever the served product says, and the open
+// command is rewritten to name the running program; an empty one of ours is
+// no path.
+TEST_F(AssociationStore, AutoSetKeepsARegisteredPathAndNamesTheRunningProgram) {
+  const std::string served =
+      "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
+      "@=\"\\\"/opt/served/ax32\\\" \\\"%1\\\"\"\n";
+  const struct {
+    const char* label;
+    const char* ours;
+    const char* expected;
+  } cases[] = {
+      {"a picked path", "/opt/picked/ax32", "/opt/picked/ax32"},
+      {"an empty path of ours", "", "/opt/served/ax32"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(StorePath(),
+               "REGEDIT4\n\n" + served +
+                   "\n[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\n"
+                   "@=\"\\\"/old/place/kovra_config\\\" \\\"%1\\\"\"\n"
+                   "\"ax32.exe\"=\"" +
+                   c.ours + "\"\n");
+    EXPECT_TRUE(AutoSetAxaptaSti()) << c.label;
+    EXPECT_EQ(GetAxaptaSti(), c.expected) << c.label;
+    EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile\\shell\\open\\command", ""),
+              OpenCommandFor(ModuleFileName()) + '\0')
+        << c.label;
+    EXPECT_EQ(Data("\\.kovra", ""), "Axapta.Dravelo.AXCFile\0"s) << c.label;
+  }
+}
+
 TEST_F(AssociationStore, DamagedStoreIsReportedAndNeverOverwritten) {
   const std::string damaged = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra]\n@=\"unterminated\n";
   WriteBytes(StorePath(), damaged);

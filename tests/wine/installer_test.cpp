@@ -95,9 +95,19 @@ class InstallerTest : public testing::Test {
 
   Finished InstallSilently() { return RunWine({kSetupExe, "/S"}, 60); }
 
+  // The installer with `parameters` as an administrator types them: NSIS
+  // takes /D= only unquoted and last, and a value with spaces as
+  // /NAME="value", which wine would quote otherwise.
+  Finished InstallWith(const std::string& parameters) {
+    const std::string script = folder_ + "/install-" + std::to_string(++scripts_) + ".bat";
+    WriteFileBytes(script, "@\"" + WindowsPath(kSetupExe) + "\" " + parameters + "\r\n");
+    return RunWine({"cmd", "/c", WindowsPath(script)}, 60);
+  }
+
   std::string folder_;
   std::string client_unix_;
   std::string saved_home_;
+  int scripts_ = 0;
 };
 
 TEST_F(InstallerTest, SilentInstallRegistersTheServedClientAndOpensKovraFiles) {
@@ -180,6 +190,51 @@ TEST_F(InstallerTest, InteractiveInstallOpensTheDialogOnlyWhenNothingIsFound) {
     EXPECT_TRUE(fs::exists(InstalledProgram()));
     EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), client_registered ? client : "<missing>");
   }
+}
+
+// /AXAPTA_CLIENT= is registered as the dialog's save registers it, whatever
+// the client's own registration says.
+TEST_F(InstallerTest, TheGivenClientPathIsRegistered) {
+  for (const bool served : {false, true}) {
+    SCOPED_TRACE(served ? "with a served registration" : "without one");
+    Clean();
+    if (served) SeedClient();
+    const std::string given = WindowsPath(folder_ + "/Given Folder/Bin/ax32.exe");
+    ASSERT_EQ(InstallWith("/S /AXAPTA_CLIENT=\"" + given + "\"").exit_code, 0);
+    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), given);
+    EXPECT_EQ(QueryValue(kCommandKey, ""),
+              "\"" + std::string(kInstallDir) + "\\KOVRA_Config.exe\" \"%1\"");
+    EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "Axapta.Dravelo.AXCFile");
+  }
+}
+
+// A reinstall, silent or not, keeps a path picked by hand, also into another
+// folder, where the open command then names the newly installed program.
+TEST_F(InstallerTest, ReinstallKeepsAPickedPath) {
+  const std::string other_dir_unix = DriveC() + "/KOVRA Elsewhere";
+  struct {
+    const char* label;
+    const char* parameters;
+    std::string program;
+  } cases[] = {
+      {"silently, in place", "/S", std::string(kInstallDir) + "\\KOVRA_Config.exe"},
+      {"silently, into another folder", "/S /D=C:\\KOVRA Elsewhere",
+       "C:\\KOVRA Elsewhere\\KOVRA_Config.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Clean();
+    fs::remove_all(other_dir_unix);
+    SeedClient();
+    const std::string picked = "C:\\Picked\\ax32.exe";
+    ASSERT_EQ(InstallWith("/S /AXAPTA_CLIENT=" + picked).exit_code, 0);
+    ASSERT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
+
+    ASSERT_EQ(InstallWith(c.parameters).exit_code, 0);
+    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
+    EXPECT_EQ(QueryValue(kCommandKey, ""), "\"" + c.program + "\" \"%1\"");
+  }
+  fs::remove_all(other_dir_unix);
 }
 
 // The uninstall removes the program, its menu entry, the program's file type

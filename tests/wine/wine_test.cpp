@@ -226,6 +226,59 @@ TEST_F(WineTest, ALaunchThatCannotReadItsFileShowsTheErrorBox) {
   }
 }
 
+// The user's TMP, which the system's temporary directory comes from, set for
+// the programs started while it lives and put back afterwards.
+class UserTmp {
+ public:
+  explicit UserTmp(const std::string& windows_path) : old_(QueryValue(kEnvironmentKey, "TMP")) {
+    Set(RegString(windows_path));
+  }
+  ~UserTmp() { Set(old_ == "<missing>" ? "-" : RegString(old_)); }
+  UserTmp(const UserTmp&) = delete;
+  UserTmp& operator=(const UserTmp&) = delete;
+
+ private:
+  static constexpr char kEnvironmentKey[] = "HKCU\\Environment";
+  static void Set(const std::string& data) {
+    ImportRegistry("[HKEY_CURRENT_USER\\Environment]\r\n\"TMP\"=" + data + "\r\n");
+  }
+  std::string old_;
+};
+
+// A launch copy that cannot be made: the box names the copy and gives the
+// system's own reason after a colon; no client starts.
+TEST_F(WineTest, ALaunchCopyThatCannotBeMadeSaysWhy) {
+  const std::string client_unix = At("Axapta/Bin/ax32.exe");
+  StoreClientPath(RegString(InstallClient(client_unix)));
+  const std::string config = WindowsPath(At("P.kovra"));
+  WriteFileBytes(At("P.kovra"), "x\n");
+  fs::create_directories(At("temp/AxaptaStart.P.kovra"));
+  const struct {
+    const char* label;
+    std::string temp;
+    std::string why;  // Wine's text for the system's error
+  } cases[] = {
+      {"a missing folder", WindowsPath(At("no-such-folder")), "Path not found."},
+      {"a folder in the copy's place", WindowsPath(At("temp")), "Access denied."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const UserTmp tmp(c.temp);
+    Started program = StartKovraConfig({config});
+    const Finished box = Robot(kBoxCaption, {"dump", "press", "OK", "gone"});
+    ASSERT_EQ(box.exit_code, 0) << box.output;
+    std::string text = "<none>";
+    for (const Control& control : Controls(box.output)) {
+      if (control.id == "65535") text = control.text;
+    }
+    EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot create file " + c.temp +
+                        "\\AxaptaStart.P.kovra: " + c.why);
+    EXPECT_EQ(program.Wait().exit_code, 0);
+    EXPECT_FALSE(fs::exists(client_unix + ".record")) << "the client was started";
+  }
+  EXPECT_TRUE(fs::is_empty(At("temp/AxaptaStart.P.kovra")));
+}
+
 TEST_F(WineTest, ANonStringClientPathIsReportedAndTheFieldStaysEmpty) {
   StoreClientPath("dword:00000001");
   Started program = StartKovraConfig({});

@@ -9,7 +9,18 @@
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/posix/fd.h"
+#include "platform/posix/posix_error.h"
 #include "platform/text.h"
+
+namespace {
+
+// A service's message about `name`, with the system's reason after a colon.
+// `error` is taken before anything else can change errno.
+std::string Failure(const char* format, const std::string& name, int error) {
+  return FormatMessage1(format, name) + ": " + ErrnoText(error);
+}
+
+}  // namespace
 
 struct InputFile::Impl {
   std::string name;
@@ -60,7 +71,7 @@ OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", Scope
   if (folder.empty()) folder = "./";
   std::string temp_name = folder + ".kovra-XXXXXX";
   impl_->fd = ScopedFd(mkostemp(temp_name.data(), O_CLOEXEC));  // mode 0600, O_EXCL
-  if (!impl_->fd.valid()) throw Exception(cannot_create);
+  if (!impl_->fd.valid()) throw Exception(Failure("Cannot create file %s", name, errno));
   impl_->temp_name = temp_name;
 }
 
@@ -73,14 +84,16 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Write(const char* data, size_t size) {
   if (!WriteAll(impl_->fd.get(), data, size)) {
-    throw Exception(FormatMessage1("Cannot write file %s", impl_->name));
+    throw Exception(Failure("Cannot write file %s", impl_->name, errno));
   }
 }
 
 void OutputFile::Commit() {
-  if (!impl_->fd.Close()) throw Exception(FormatMessage1("Cannot write file %s", impl_->name));
+  if (!impl_->fd.Close()) {
+    throw Exception(Failure("Cannot write file %s", impl_->name, errno));
+  }
   if (rename(impl_->temp_name.c_str(), impl_->name.c_str()) != 0) {
-    throw Exception(FormatMessage1("Cannot create file %s", impl_->name));
+    throw Exception(Failure("Cannot create file %s", impl_->name, errno));
   }
   impl_->committed = true;
 }

@@ -9,6 +9,11 @@ namespace {
 // One call moves at most this much, so that a size_t never overflows a DWORD.
 constexpr size_t kMaxChunk = 1 << 30;
 
+// A service's message about `name`, with the system's reason after a colon.
+std::string Failure(const char* format, const std::string& name, DWORD code) {
+  return FormatMessage1(format, name) + ": " + Win32ErrorText(code);
+}
+
 }  // namespace
 
 struct InputFile::Impl {
@@ -47,7 +52,9 @@ OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, ScopedHan
   impl_->handle = ScopedHandle(CreateFileA(name.c_str(), GENERIC_WRITE, /*dwShareMode=*/0,
                                            /*lpSecurityAttributes=*/nullptr, CREATE_ALWAYS,
                                            FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
-  if (!impl_->handle.valid()) throw Exception(FormatMessage1("Cannot create file %s", name));
+  if (!impl_->handle.valid()) {
+    throw Exception(Failure("Cannot create file %s", name, GetLastError()));
+  }
 }
 
 OutputFile::~OutputFile() = default;
@@ -56,9 +63,13 @@ void OutputFile::Write(const char* data, size_t size) {
   while (size > 0) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk);
-    if (!WriteFile(impl_->handle.get(), data, chunk, &written, /*lpOverlapped=*/nullptr) ||
-        written == 0) {
-      throw Exception(FormatMessage1("Cannot write file %s", impl_->name));
+    if (!WriteFile(impl_->handle.get(), data, chunk, &written, /*lpOverlapped=*/nullptr)) {
+      throw Exception(Failure("Cannot write file %s", impl_->name, GetLastError()));
+    }
+    // A write that moves nothing and reports no error never ends; a disk
+    // that takes no more is what it means.
+    if (written == 0) {
+      throw Exception(Failure("Cannot write file %s", impl_->name, ERROR_DISK_FULL));
     }
     data += written;
     size -= written;
@@ -66,5 +77,7 @@ void OutputFile::Write(const char* data, size_t size) {
 }
 
 void OutputFile::Commit() {
-  if (!impl_->handle.Close()) throw Exception(FormatMessage1("Cannot write file %s", impl_->name));
+  if (!impl_->handle.Close()) {
+    throw Exception(Failure("Cannot write file %s", impl_->name, GetLastError()));
+  }
 }

@@ -10,6 +10,7 @@
 
 #include "platform/forms.h"
 #include "platform/win32/win32.h"
+#include "platform/win32/window_station_win32.h"
 
 namespace {
 
@@ -347,7 +348,19 @@ class Win32Toolkit : public Toolkit {
 
 }  // namespace
 
-Toolkit* OpenToolkit(std::string* /*why_not*/) {
+// No window where nobody can see it: the dialog mode then ends at once, with
+// the reason in the event log, where support staff look.
+Toolkit* OpenToolkit(std::string* why_not) {
+  std::string station;
+  if (!WindowStationIsVisible(&station)) {
+    *why_not = "the window station \"" + station + "\" is not visible";
+    WriteToEventLog(EventKind::kWarning, kNoDialogEvent,
+                    "The configuration dialog was not opened: " + *why_not +
+                        " (no interactive user, as for the system account). To register the "
+                        "client, run \"KOVRA_Config.exe /register <path of ax32.exe>\" here, or "
+                        "KOVRA_Config.exe as an administrator at the desktop.");
+    return nullptr;
+  }
   static Win32Toolkit toolkit;
   return &toolkit;
 }

@@ -1,0 +1,44 @@
+#include "platform/win32/window_station_win32.h"
+
+#include <string>
+
+#include "platform/win32/win32.h"
+
+namespace {
+
+constexpr char kEventSource[] = "KOVRA Config";
+
+std::string StationName(HWINSTA station) {
+  DWORD needed = 0;
+  GetUserObjectInformationA(station, UOI_NAME, /*pvInfo=*/nullptr, 0, &needed);
+  if (needed == 0) return "";
+  std::string name(needed, '\0');
+  if (!GetUserObjectInformationA(station, UOI_NAME, name.data(), needed, &needed)) return "";
+  return name.substr(0, name.find('\0'));  // the name ends at its NUL
+}
+
+}  // namespace
+
+bool WindowStationIsVisible(std::string* station) {
+  // The process's own station: not to be closed.
+  HWINSTA current = GetProcessWindowStation();
+  if (current == nullptr) return true;
+  USEROBJECTFLAGS flags{};
+  DWORD needed = 0;
+  if (!GetUserObjectInformationA(current, UOI_FLAGS, &flags, sizeof flags, &needed)) return true;
+  if ((flags.dwFlags & WSF_VISIBLE) != 0) return true;
+  *station = StationName(current);
+  return false;
+}
+
+void WriteToEventLog(EventKind kind, unsigned event_id, const std::string& text) {
+  // The source needs no registration of its own: without one the log shows
+  // the text as the event's only string.
+  HANDLE log = RegisterEventSourceA(/*lpUNCServerName=*/nullptr, kEventSource);
+  if (log == nullptr) return;
+  const char* strings[] = {text.c_str()};
+  ReportEventA(log, kind == EventKind::kError ? EVENTLOG_ERROR_TYPE : EVENTLOG_WARNING_TYPE,
+               /*wCategory=*/0, event_id, /*lpUserSid=*/nullptr, /*wNumStrings=*/1,
+               /*dwDataSize=*/0, strings, /*lpRawData=*/nullptr);
+  DeregisterEventSource(log);
+}
