@@ -10,6 +10,8 @@
 
 #include "check.h"
 #include "platform/commandline.h"
+#include "platform/crt_arguments.h"
+#include "platform/program_finder.h"
 
 namespace {
 

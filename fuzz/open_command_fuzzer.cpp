@@ -9,6 +9,8 @@
 
 namespace {
 
+// The oracle's own blank, not the program's, so that a change to the
+// program's rule shows.
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // The same rule written as one pass: quotes dropped, then "%1" dropped in a

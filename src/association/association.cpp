@@ -1,5 +1,6 @@
 #include "association/association.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ void SetAxaptaSti(const std::string& path) {
     for (const std::string& key : unopened) keys += (keys.empty() ? "" : ", ") + key;
     return "Cannot create key " + keys;
   };
+  std::optional<std::string> failure;
   try {
     const std::string program = ModuleFileName();
     if (program.empty()) throw Exception("Cannot find the running program's file name");
@@ -88,13 +90,16 @@ void SetAxaptaSti(const std::string& path) {
     }
     registry.CloseKey();
   } catch (const Exception& e) {
-    NotifyAssociationsChanged();
-    const std::string keys = unopened_keys();
-    ReportError("SetAxaptaSti", keys.empty() ? e.Message() : e.Message() + "\r\n" + keys);
-    return;
+    failure = e.Message();
   }
+  // Whatever was written, the shell hears of it before any report.
   NotifyAssociationsChanged();
-  if (!unopened.empty()) ReportError("SetAxaptaSti", unopened_keys());
+  const std::string keys = unopened_keys();
+  if (failure) {
+    ReportError("SetAxaptaSti", keys.empty() ? *failure : *failure + "\r\n" + keys);
+  } else if (!keys.empty()) {
+    ReportError("SetAxaptaSti", keys);
+  }
 }
 
 // A path of ours that is already registered stays: installers run the first

@@ -4,6 +4,7 @@
 #include "launch/rewrite.h"
 #include "launch/utility.h"
 #include "platform/commandline.h"
+#include "platform/crt_arguments.h"
 #include "platform/errorbox.h"
 #include "platform/exception.h"
 #include "platform/files.h"

@@ -37,7 +37,7 @@ TButton* TForm::AddButton(const TBounds& bounds, const std::string& caption,
 
 bool TOpenDialog::Execute() {
   OpenDialogOptions options{Title, Filter, InitialDir, FileName};
-  if (!OpenedToolkit().ExecuteOpenDialog(options)) return false;
+  if (!OpenedToolkit().ExecuteOpenDialog(*owner_.window_, options)) return false;
   FileName = options.file_name;
   return true;
 }

@@ -33,20 +33,27 @@ class TForm {
 
  private:
   friend class TApplication;
+  friend class TOpenDialog;
   std::unique_ptr<FormWindow> window_;
 };
 
-// The file-open dialog. The fields carry the VCL's property names that the
-// form description uses.
+// The file-open dialog of a form, which owns it. The fields carry the VCL's
+// property names that the form description uses.
 class TOpenDialog {
  public:
+  explicit TOpenDialog(TForm& owner) : owner_(owner) {}
+
   std::string Title;
   std::string Filter;  // "description|pattern", see platform/forms.h
   std::string InitialDir;
   std::string FileName;  // after a confirmed Execute: the chosen file's full path
 
-  // Shows the dialog modally; true when the user confirmed a file.
+  // Shows the dialog modally over its form; true when the user confirmed a
+  // file.
   bool Execute();
+
+ private:
+  TForm& owner_;
 };
 
 class TApplication {

@@ -37,7 +37,8 @@
 //   text has no length limit of its own.
 //
 // The file-open dialog (Toolkit::ExecuteOpenDialog)
-// - Modal over the program's form, with the given title.
+// - Modal over the form it is given, which owns it (not whichever window
+//   happens to be active), with the given title.
 // - `filter` is in the VCL's notation: description and pattern joined by a
 //   vertical bar, pairs joined by further bars ("Axapta (ax.exe)|ax32.exe" is
 //   one entry: description "Axapta (ax.exe)", pattern "ax32.exe"; several
@@ -116,8 +117,9 @@ class Toolkit {
                                               int client_height) = 0;
   // Shows `main_form` and runs the message loop until it closes.
   virtual void Run(FormWindow& main_form) = 0;
-  // Shows the file-open dialog modally; true when the user chose a file.
-  virtual bool ExecuteOpenDialog(OpenDialogOptions& options) = 0;
+  // Shows the file-open dialog modally over `owner`; true when the user chose
+  // a file.
+  virtual bool ExecuteOpenDialog(FormWindow& owner, OpenDialogOptions& options) = 0;
 };
 
 // The platform's toolkit, made on first use and kept until the process ends.

@@ -11,8 +11,9 @@
 std::string ModuleFileName();
 
 // The file of the program that `command_line` names, found by ResolveProgram
-// with this platform's switches ('-' on Linux; '-' and '/' on Windows), as
-// StartProgram would start it; nothing when no file of the line is found.
+// (platform/program_finder.h) with this platform's switches ('-' on Linux;
+// '-' and '/' on Windows), as StartProgram would start it; nothing when no
+// file of the line is found.
 std::optional<std::string> FindProgram(const std::string& command_line);
 
 // Starts the program that `command_line` names (see FindProgram), with the

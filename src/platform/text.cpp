@@ -2,23 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/exception.h"
-
-namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-std::string FormatMessage1(const char* format, const std::string& argument) {
-  std::string message(format);
-  const size_t at = message.find("%s");
-  if (at != std::string::npos) message.replace(at, 2, argument);
-  return message;
-}
-
 std::string AsciiLowerCase(std::string_view text) {
   std::string lowered(text);
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), AsciiLower);

@@ -20,10 +20,17 @@ extern const char kPathDelimiter;
 // value (CharUpperBuffA on Windows; the ASCII letters on Linux).
 const unsigned char* AnsiUpperCaseTable();
 
+// A blank: any character whose code is 32 or less, as the program's command
+// line and its trimming count them.
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
 // Only the ASCII letters A to Z are changed; every other byte stays.
+inline char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string AsciiLowerCase(std::string_view text);
 
-// Drops every leading and trailing character whose code is 32 or less.
+// Drops every leading and trailing blank.
 std::string Trim(std::string_view text);
 
 // Everything up to and including the last delimiter, or "" when there is none.

@@ -14,7 +14,7 @@ constexpr int kClientHeight = 113;
 
 // The form description: every position relative to the client area, the
 // controls made in tab order (Edit1, Button1, Button2).
-TForm1::TForm1() : TForm("KOVRA Konfiguration", kClientWidth, kClientHeight) {
+TForm1::TForm1() : TForm("KOVRA Konfiguration", kClientWidth, kClientHeight), open_dialog_(*this) {
   Label1 = AddLabel({8, 8, 58, 13}, "Sti til Axapta");
   // The design text, always replaced by FormCreate.
   Edit1 = AddEdit({8, 24, 401, 21}, "Edit1");

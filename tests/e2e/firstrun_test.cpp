@@ -7,8 +7,6 @@
 
 #include "program.h"
 
-using namespace std::string_literals;
-
 TEST(FirstRun, WritesTheFiveValuesFromTheServedProductsCommand) {
   for (const char* spelling : {"/firstrun", "/FIRSTRUN", "/FirstRun"}) {
     Sandbox box;
@@ -17,13 +15,8 @@ TEST(FirstRun, WritesTheFiveValuesFromTheServedProductsCommand) {
     EXPECT_EQ(run.exit_code, 0) << spelling;
     EXPECT_EQ(run.error_output, "") << spelling;  // nothing shown
 
-    const std::string store = box.StorePath();
-    const std::string command = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
-    EXPECT_EQ(StoreData(store, "\\.kovra", ""), "Axapta.Dravelo.AXCFile\0"s) << spelling;
-    EXPECT_EQ(StoreData(store, "\\Axapta.Dravelo.AXCFile", ""), "Axapta Configuration File\0"s);
-    EXPECT_EQ(StoreData(store, "\\Axapta.Dravelo.AXCFile\\shell", ""), "open\0"s);
-    EXPECT_EQ(StoreData(store, command, ""), "\"" KOVRA_CONFIG_PATH "\" \"%1\"\0"s);
-    EXPECT_EQ(StoreData(store, command, "ax32.exe"), "/opt/Axapta Client/Bin/ax32 -x\0"s);
+    SCOPED_TRACE(spelling);
+    ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, "/opt/Axapta Client/Bin/ax32 -x");
   }
 }
 
@@ -36,12 +29,8 @@ TEST(Register, WritesTheFiveValuesWithTheGivenPath) {
     const RunResult run = box.Run({spelling, "/opt/Given Client/ax32"});
     EXPECT_EQ(run.exit_code, 0) << spelling;
     EXPECT_EQ(run.error_output, "") << spelling;
-    const std::string store = box.StorePath();
-    const std::string command = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
-    EXPECT_EQ(StoreData(store, "\\.kovra", ""), "Axapta.Dravelo.AXCFile\0"s) << spelling;
-    EXPECT_EQ(StoreData(store, "\\Axapta.Dravelo.AXCFile\\shell", ""), "open\0"s);
-    EXPECT_EQ(StoreData(store, command, ""), "\"" KOVRA_CONFIG_PATH "\" \"%1\"\0"s);
-    EXPECT_EQ(StoreData(store, command, "ax32.exe"), "/opt/Given Client/ax32\0"s) << spelling;
+    SCOPED_TRACE(spelling);
+    ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, "/opt/Given Client/ax32");
     EXPECT_FALSE(box.ClientStarted());
   }
 }

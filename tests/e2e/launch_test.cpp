@@ -89,7 +89,7 @@ TEST(Launch, TheClientFolderComesFromTheProgramAlone) {
   };
   for (const auto& c : cases) {
     Sandbox box;
-    const std::string decoy = box.InstallClient("Axapta");
+    box.InstallClient("Axapta");  // the decoy
     const std::string client = box.InstallClient("Axapta Client/Bin/ax32");
     std::string stored = c.stored;
     stored.replace(stored.find('@'), 1, client);
@@ -154,36 +154,67 @@ TEST(Launch, SymbolicLinkAtTheCopysNameIsRefusedAndItsTargetUntouched) {
 TEST(Launch, FailuresAreReportedAndStartNothing) {
   struct Case {
     const char* label;
-    bool registered;
-    std::string client;    // stored path, relative to the sandbox ("" none)
-    std::string argument;  // relative to the sandbox
-    bool make_config;
-    bool temp_missing;
-    std::string message;  // after "Fejl - StartAxapta\r\n"; @ is the sandbox
-    bool copy_written;
-    std::string copy;  // the copy's text, when written: the client folder
+    bool registered = false;
+    std::string client{};    // stored path, relative to the sandbox ("" none)
+    std::string argument{};  // relative to the sandbox
+    bool make_config = false;
+    bool temp_missing = false;
+    std::string message{};  // after "Fejl - StartAxapta\r\n"; @ is the sandbox
+    bool copy_written = false;
+    std::string copy{};  // the copy's text, when written: the client folder
   };
   // A client that is gone leaves the folder to the whole stored text; a
   // decoy at a shorter prefix of it (the client's own folder's parent, say)
   // is never started in its place.
   const Case cases[] = {
-      {"missing file", true, "c/Bin/ax32", "missing.kovra", false, false,
-       "Cannot open file @/missing.kovra", false, ""},
-      {"a folder", true, "c/Bin/ax32", "configs", false, false, "Cannot open file @/configs", false,
-       ""},
-      {"no registration", false, "", "P.kovra", true, false, "No client program is registered",
-       true, "\r\n"},
-      {"registered client missing", true, "gone/Bin/ax32", "P.kovra", true, false,
-       "Cannot find program @/gone/Bin/ax32", true, "@/gone/\r\n"},
-      {"client gone, a decoy at a shorter prefix", true, "c/Bin/ax32 Client/Bin/ax32", "P.kovra",
-       true, false, "Cannot find program @/c/Bin/ax32 Client/Bin/ax32", true,
-       "@/c/Bin/ax32 Client/\r\n"},
-      {"client gone, a decoy and a switch", true, "c/Bin/ax32 Client/Bin/ax32 -log=/v/l/ax.log",
-       "P.kovra", true, false, "Cannot find program @/c/Bin/ax32 Client/Bin/ax32 -log=/v/l/ax.log",
-       true, "@/c/Bin/ax32 Client/Bin/ax32 -log=/\r\n"},
-      {"temp folder missing", true, "c/Bin/ax32", "P.kovra", true, true,
-       "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra: No such file or directory", false,
-       ""},
+      {.label = "missing file",
+       .registered = true,
+       .client = "c/Bin/ax32",
+       .argument = "missing.kovra",
+       .message = "Cannot open file @/missing.kovra"},
+      {.label = "a folder",
+       .registered = true,
+       .client = "c/Bin/ax32",
+       .argument = "configs",
+       .message = "Cannot open file @/configs"},
+      {.label = "no registration",
+       .argument = "P.kovra",
+       .make_config = true,
+       .message = "No client program is registered",
+       .copy_written = true,
+       .copy = "\r\n"},
+      {.label = "registered client missing",
+       .registered = true,
+       .client = "gone/Bin/ax32",
+       .argument = "P.kovra",
+       .make_config = true,
+       .message = "Cannot find program @/gone/Bin/ax32",
+       .copy_written = true,
+       .copy = "@/gone/\r\n"},
+      {.label = "client gone, a decoy at a shorter prefix",
+       .registered = true,
+       .client = "c/Bin/ax32 Client/Bin/ax32",
+       .argument = "P.kovra",
+       .make_config = true,
+       .message = "Cannot find program @/c/Bin/ax32 Client/Bin/ax32",
+       .copy_written = true,
+       .copy = "@/c/Bin/ax32 Client/\r\n"},
+      {.label = "client gone, a decoy and a switch",
+       .registered = true,
+       .client = "c/Bin/ax32 Client/Bin/ax32 -log=/v/l/ax.log",
+       .argument = "P.kovra",
+       .make_config = true,
+       .message = "Cannot find program @/c/Bin/ax32 Client/Bin/ax32 -log=/v/l/ax.log",
+       .copy_written = true,
+       .copy = "@/c/Bin/ax32 Client/Bin/ax32 -log=/\r\n"},
+      {.label = "temp folder missing",
+       .registered = true,
+       .client = "c/Bin/ax32",
+       .argument = "P.kovra",
+       .make_config = true,
+       .temp_missing = true,
+       .message =
+           "Cannot create file @/no-such-tmp/AxaptaStart.P.kovra: No such file or directory"},
   };
   for (const Case& c : cases) {
     Sandbox box;

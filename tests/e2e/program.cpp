@@ -13,8 +13,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/posix/regfile.h"
-
 namespace {
 
 const bool kSubreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
@@ -155,12 +153,4 @@ int WaitFor(pid_t pid) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
-std::string StoreData(const std::string& store_path, const std::string& key,
-                      const std::string& name) {
-  RegStore store = ParseRegFile(ReadBytes(store_path), store_path);
-  RegKey* k = store.FindKey(key);
-  RegValue* v = k ? RegStore::FindValue(*k, name) : nullptr;
-  return v ? v->data : "<missing>";
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../unit/registration.h"
 #include "../unit/temp_folder.h"
 
 struct RunResult {
@@ -66,9 +67,5 @@ pid_t StartOnStore(const Sandbox& box, const char* tool, const std::vector<std::
                    uid_t as_user = static_cast<uid_t>(-1));
 // Waits for `pid`: its exit code, or minus the signal that ended it.
 int WaitFor(pid_t pid);
-
-// A value of the store, as raw data ("<missing>" when absent).
-std::string StoreData(const std::string& store_path, const std::string& key,
-                      const std::string& name);
 
 #endif  // KOVRA_TESTS_E2E_PROGRAM_H_

@@ -116,12 +116,8 @@ TEST(Dialog, SaveWritesTheRegistrationWithTheFieldAndEnds) {
     EXPECT_EQ(run.Wait(), 0) << c.label;
     EXPECT_EQ(run.ErrorOutput(), "") << c.label;
 
-    const std::string store = box.StorePath();
-    EXPECT_EQ(StoredPath(box), c.typed + "\0"s) << c.label;
-    EXPECT_EQ(StoreData(store, "\\.kovra", ""), "Axapta.Dravelo.AXCFile\0"s) << c.label;
-    EXPECT_EQ(StoreData(store, "\\Axapta.Dravelo.AXCFile", ""), "Axapta Configuration File\0"s);
-    EXPECT_EQ(StoreData(store, "\\Axapta.Dravelo.AXCFile\\shell", ""), "open\0"s);
-    EXPECT_EQ(StoreData(store, kCommandKey, ""), "\"" KOVRA_CONFIG_PATH "\" \"%1\"\0"s);
+    SCOPED_TRACE(c.label);
+    ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, c.typed);
   }
 }
 

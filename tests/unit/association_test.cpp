@@ -10,6 +10,7 @@
 
 #include "platform/posix/regfile.h"
 #include "platform/process.h"
+#include "registration.h"
 #include "temp_folder.h"
 
 using namespace std::string_literals;
@@ -47,12 +48,7 @@ class AssociationStore : public ::testing::Test {
   }
   std::string StorePath() const { return config_ / "kovra/HKEY_CLASSES_ROOT.reg"; }
   RegStore Store() const { return ParseRegFile(ReadBytes(StorePath()), StorePath()); }
-  std::string Data(const char* key, const char* name) {
-    RegStore store = Store();
-    RegKey* k = store.FindKey(key);
-    RegValue* v = k ? RegStore::FindValue(*k, name) : nullptr;
-    return v ? v->data : "<missing>";
-  }
+  std::string Data(const char* key, const char* name) { return StoreData(StorePath(), key, name); }
 
   TempFolder config_;
 };
@@ -64,13 +60,7 @@ TEST_F(AssociationStore, SetWritesTheFiveValuesAndGetReadsThePathBack) {
   EXPECT_EQ(GetAxaptaSti(), "/opt/axapta/Bin/ax32 -x");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-  EXPECT_EQ(Data("\\.kovra", ""), "Axapta.Dravelo.AXCFile\0"s);
-  EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile", ""), "Axapta Configuration File\0"s);
-  EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile\\shell", ""), "open\0"s);
-  EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile\\shell\\open\\command", ""),
-            "\"" + ModuleFileName() + "\" \"%1\"" + '\0');
-  EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile\\shell\\open\\command", "ax32.exe"),
-            "/opt/axapta/Bin/ax32 -x\0"s);
+  ExpectRegistration(StorePath(), ModuleFileName(), "/opt/axapta/Bin/ax32 -x");
 
   SetAxaptaSti("");  // an empty path is saved as well
   EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile\\shell\\open\\command", "ax32.exe"), "\0"s);

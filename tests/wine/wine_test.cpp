@@ -366,8 +366,8 @@ TEST_F(WineTest, SaveStoresTheFieldAndCloses) {
   }
 }
 
-// Browse opens the file-open dialog in the field's folder with the one
-// filter entry; a confirmed name, even one that names no file, goes into the
+// Browse opens the file-open dialog, owned by the form, in the field's folder
+// with the one filter entry; a confirmed name, even one that names no file, goes into the
 // field with its full path, and a cancel leaves the field as it was.
 TEST_F(WineTest, BrowseFillsTheFieldFromTheOpenDialog) {
   struct {
@@ -385,10 +385,11 @@ TEST_F(WineTest, BrowseFillsTheFieldFromTheOpenDialog) {
     StoreClientPath(RegString(folder + "ax32.exe"));
     Started program = StartKovraConfig({});
     ASSERT_EQ(Robot(kDialogCaption, {"press", "Gennemse..."}).exit_code, 0);
-    std::vector<std::string> commands{"texts"};
+    std::vector<std::string> commands{"owner", "texts"};
     commands.insert(commands.end(), c.commands.begin(), c.commands.end());
     const Finished browse = Robot("Find ax32.exe", commands);
     EXPECT_EQ(browse.exit_code, 0) << browse.output;
+    EXPECT_TRUE(HasLine(browse.output, "owner KOVRA Konfiguration")) << browse.output;
     EXPECT_TRUE(HasLine(browse.output, "text ComboBox 1 Bin")) << browse.output;
     EXPECT_TRUE(HasLine(browse.output, "text ComboBox 1 Axapta (ax.exe)")) << browse.output;
     EXPECT_EQ(browse.output.find("text Button 1 Open as &read-only"), std::string::npos)

@@ -2,13 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/commandline.h"
+#include "platform/crt_arguments.h"
 #include "platform/exception.h"
 #include "platform/posix/posix_error.h"
 #include "platform/process.h"
+#include "platform/program_finder.h"
 
 extern char** environ;
 
@@ -57,7 +60,8 @@ void StartProgram(const std::string& command_line, int /*show_state*/) {
   std::vector<std::string> arguments = SplitCrtArguments(resolved->arguments);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(resolved->program.c_str()));
-  for (std::string& argument : arguments) argv.push_back(argument.data());
+  std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
+                 [](std::string& argument) { return argument.data(); });
   argv.push_back(nullptr);
 
   // posix_spawn, never a shell: the program runs by its full name and gets

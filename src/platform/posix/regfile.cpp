@@ -3,13 +3,12 @@
 #include <cstdio>
 
 #include "platform/exception.h"
+#include "platform/text.h"
 
 namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kRoot = "HKEY_CLASSES_ROOT";
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view NormalKeyPath(std::string_view path) {
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
@@ -262,6 +261,7 @@ RegKey* RegStore::FindKey(std::string_view path) {
 
 RegKey& RegStore::CreateKey(std::string_view path) {
   path = NormalKeyPath(path);
+  // cppcheck-suppress constVariable ; the key is returned for the caller to change
   if (RegKey* existing = FindKey(path)) return *existing;
   // Parents first, so that the file lists a key after the keys above it.
   const size_t parent_end = path.rfind('\\');

@@ -272,9 +272,7 @@ LRESULT Win32Form::OnControlColour(HDC dc) {
 // "description|pattern|..." to the system's "description\0pattern\0...\0\0".
 std::string SystemFilter(const std::string& filter) {
   std::string result = filter;
-  for (char& c : result) {
-    if (c == '|') c = '\0';
-  }
+  std::replace(result.begin(), result.end(), '|', '\0');
   result.append(2, '\0');
   return result;
 }
@@ -324,14 +322,16 @@ class Win32Toolkit : public Toolkit {
     }
   }
 
-  bool ExecuteOpenDialog(OpenDialogOptions& options) override {
+  bool ExecuteOpenDialog(FormWindow& owner, OpenDialogOptions& options) override {
     const std::string filter = SystemFilter(options.filter);
     std::string file(std::max(kOpenFileBufferSize, options.file_name.size() + 1), '\0');
     options.file_name.copy(file.data(), options.file_name.size());
 
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = GetActiveWindow();
+    // The form's own window: the active one may be another program's, or
+    // none, and then the dialog would not be modal over the form.
+    dialog.hwndOwner = static_cast<Win32Form&>(owner).hwnd();
     dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
@@ -341,7 +341,7 @@ class Win32Toolkit : public Toolkit {
     // No existence check: a typed name is taken as it stands.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
     if (!GetOpenFileNameA(&dialog)) return false;
-    options.file_name = file.c_str();
+    options.file_name = file.substr(0, file.find('\0'));
     return true;
   }
 };

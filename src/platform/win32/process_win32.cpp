@@ -1,9 +1,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/commandline.h"
 #include "platform/exception.h"
 #include "platform/process.h"
+#include "platform/program_finder.h"
 #include "platform/text.h"
 #include "platform/win32/win32_error.h"
 

@@ -14,7 +14,7 @@ std::string StationName(HWINSTA station) {
   if (needed == 0) return "";
   std::string name(needed, '\0');
   if (!GetUserObjectInformationA(station, UOI_NAME, name.data(), needed, &needed)) return "";
-  return name.c_str();
+  return name.substr(0, name.find('\0'));  // the name ends at its NUL
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 //   texts         "text <class> <visible 0|1> <text>" for every window inside
 //                 it, nested ones too
 //   focus         "focus <class> <text>" of the control with the focus
+//   owner         "owner <caption>" of the window that owns it, or "owner"
+//                 alone when none does
 //   set N TEXT    sets the text of the N-th edit inside it (from 1)
 //   press TEXT    presses the button with that caption, & marks left out
 //                 (posted, like a click)
@@ -224,6 +226,10 @@ int main(int argc, char** argv) {
         std::printf("text %s %d %s\n", ClassOf(child).c_str(), IsWindowVisible(child) ? 1 : 0,
                     Escaped(TextOf(child)).c_str());
       }
+    } else if (command == "owner") {
+      HWND owner = GetWindow(window, GW_OWNER);
+      std::printf("owner%s%s\n", owner != nullptr ? " " : "",
+                  owner != nullptr ? Escaped(TextOf(owner)).c_str() : "");
     } else if (command == "focus") {
       HWND focus = FocusOf(window);
       if (focus == nullptr) return Fail("no focus");

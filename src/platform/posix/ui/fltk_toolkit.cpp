@@ -178,7 +178,9 @@ class FltkToolkit : public Toolkit {
 
   // FLTK's own chooser, drawn by FLTK: it needs no desktop portal or GTK.
   // CREATE lets a typed name that names no file through, as the dialog must.
-  bool ExecuteOpenDialog(OpenDialogOptions& options) override {
+  // The chooser is modal, and FLTK makes a modal window transient for a window
+  // it has shown already: the owner, the program's one form.
+  bool ExecuteOpenDialog(FormWindow& /*owner*/, OpenDialogOptions& options) override {
     const std::string directory = StartDirectory(options.initial_dir);
     const std::string filter = FltkFilter(options.filter);
     Fl_File_Chooser chooser(directory.c_str(), filter.c_str(), Fl_File_Chooser::CREATE,

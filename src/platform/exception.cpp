@@ -1,0 +1,8 @@
+#include "platform/exception.h"
+
+std::string FormatMessage1(const char* format, const std::string& argument) {
+  std::string message(format);
+  const size_t at = message.find("%s");
+  if (at != std::string::npos) message.replace(at, 2, argument);
+  return message;
+}
