@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/exception.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -147,11 +146,16 @@ bool HasUnicodeHeader(std::string_view text) {
 
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& file_name)
-      : text_(text), file_name_(file_name) {}
+  // With `only`, the keys other than the one at `only` are checked and
+  // dropped.
+  Parser(std::string_view text, const std::string& file_name,
+         const std::string_view* only = nullptr)
+      : text_(text), file_name_(file_name), only_(only) {}
 
   RegStore Parse() {
     RegStore store;
+    // A key line for every hundred bytes or so, as in an export.
+    if (only_ == nullptr) store.Reserve(text_.size() / 100);
     RegKey* key = nullptr;
     bool header_seen = false;
     std::string_view line;
@@ -169,7 +173,7 @@ class Parser {
         continue;
       }
       if (line.front() == '[') {
-        key = &store.CreateKey(ParseKeyLine(line));
+        key = &KeyOf(store, ParseKeyLine(line));
         key->comments += TakeComments();
         continue;
       }
@@ -193,6 +197,22 @@ class Parser {
   }
 
   [[noreturn]] void Fail(const std::string& what) const { Damaged(file_name_, line_number_, what); }
+
+  // The key that the values below a key line go into: with `only_`, a
+  // scratch key for every other key, and a key below `only_` makes it exist.
+  RegKey& KeyOf(RegStore& store, std::string_view path) {
+    if (only_ == nullptr) return store.CreateKey(path);
+    path = NormalKeyPath(path);
+    const std::string_view only = *only_;
+    if (path.size() >= only.size() && EqualsIgnoreCase(path.substr(0, only.size()), only)) {
+      if (path.size() == only.size()) return store.CreateKey(path);
+      if (path[only.size()] == '\\') store.CreateKey(only);
+    }
+    scratch_.values.clear();
+    scratch_.value_index.clear();
+    scratch_.comments.clear();
+    return scratch_;
+  }
 
   std::string TakeComments() { return std::exchange(comments_, std::string()); }
 
@@ -224,12 +244,12 @@ class Parser {
     size_t i = 1;
     for (;;) {
       if (i >= rest.size()) Fail("a string without its closing quote");
-      const char c = rest[i++];
-      if (c == '"') break;
-      if (c != '\\') {
-        text += c;
-        continue;
-      }
+      size_t stop = i;
+      while (stop < rest.size() && rest[stop] != '"' && rest[stop] != '\\') ++stop;
+      if (stop == rest.size()) Fail("a string without its closing quote");
+      text.append(rest.substr(i, stop - i));
+      i = stop;
+      if (rest[i++] == '"') break;
       if (i >= rest.size()) Fail("an unknown escape");
       switch (rest[i++]) {
         case '\\':
@@ -350,6 +370,8 @@ class Parser {
   const std::string& file_name_;
   size_t pos_ = 0;
   size_t line_number_ = 0;
+  const std::string_view* only_;
+  RegKey scratch_;
   bool unicode_ = false;
   std::string comments_;  // read and not yet placed above a key or a value
 };
@@ -426,27 +448,66 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+size_t NameHash::operator()(std::string_view name) const {
+  uint64_t hash = 14695981039346656037u;  // FNV-1a of the lower-case bytes
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211u;
+  return static_cast<size_t>(hash);
+}
+
+bool NameEqual::operator()(std::string_view a, std::string_view b) const {
+  return EqualsIgnoreCase(a, b);
+}
+
+void RegStore::Reserve(size_t keys) {
+  keys_.reserve(keys);
+  hashes_.reserve(keys);
+  GrowIndex(keys);
+}
+
+size_t RegStore::SlotOf(std::string_view path, size_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint32_t entry = slots_[slot];
+    if (entry == 0) return slot;
+    if (hashes_[entry - 1] == hash && EqualsIgnoreCase(keys_[entry - 1].path, path)) return slot;
+  }
+}
+
+void RegStore::GrowIndex(size_t least) {
+  if (2 * least <= slots_.size()) return;
+  size_t size = 16;
+  while (size < 2 * least) size *= 2;
+  if (size <= slots_.size()) return;
+  slots_.assign(size, 0);
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    slots_[SlotOf(keys_[i].path, hashes_[i])] = static_cast<uint32_t>(i + 1);
+  }
+}
+
 RegKey* RegStore::FindKey(std::string_view path) {
-  const auto found = index_.find(AsciiLowerCase(NormalKeyPath(path)));
-  return found == index_.end() ? nullptr : &keys_[found->second];
+  if (slots_.empty()) return nullptr;
+  path = NormalKeyPath(path);
+  const uint32_t entry = slots_[SlotOf(path, NameHash()(path))];
+  return entry == 0 ? nullptr : &keys_[entry - 1];
 }
 
 RegKey& RegStore::CreateKey(std::string_view path) {
   path = NormalKeyPath(path);
-  std::string lower = AsciiLowerCase(path);
-  const auto found = index_.find(lower);
-  if (found != index_.end()) return keys_[found->second];
+  if (RegKey* existing = FindKey(path)) return *existing;
   // Parents first, so that the file lists a key after the keys above it.
   const size_t parent_end = path.rfind('\\');
   if (parent_end != std::string_view::npos) CreateKey(path.substr(0, parent_end));
-  index_.emplace(std::move(lower), keys_.size());
+  GrowIndex(keys_.size() + 1);
+  const size_t hash = NameHash()(path);
+  slots_[SlotOf(path, hash)] = static_cast<uint32_t>(keys_.size() + 1);
+  hashes_.push_back(hash);
   keys_.push_back(RegKey{std::string(path), {}, {}, {}});
   return keys_.back();
 }
 
 RegValue* RegStore::FindValue(RegKey& key, std::string_view name) {
   if (!key.value_index.empty()) {
-    const auto found = key.value_index.find(AsciiLowerCase(name));
+    const auto found = key.value_index.find(name);
     return found == key.value_index.end() ? nullptr : &key.values[found->second];
   }
   for (RegValue& value : key.values) {
@@ -465,17 +526,39 @@ RegValue& RegStore::SetValue(RegKey& key, std::string_view name, uint32_t type, 
   if (key.values.size() > kIndexedValues) {
     if (key.value_index.empty()) {
       for (size_t i = 0; i + 1 < key.values.size(); ++i) {
-        key.value_index.emplace(AsciiLowerCase(key.values[i].name), i);
+        key.value_index.emplace(key.values[i].name, i);
       }
     }
-    key.value_index.emplace(AsciiLowerCase(name), key.values.size() - 1);
+    key.value_index.emplace(std::string(name), key.values.size() - 1);
   }
   return key.values.back();
+}
+
+void RegStore::RemoveKeysFrom(size_t count) {
+  if (count >= keys_.size()) return;
+  keys_.resize(count);
+  hashes_.resize(count);
+  const size_t size = slots_.size();
+  slots_.clear();
+  GrowIndex(size / 2);
+}
+
+void RegStore::RemoveLastValue(RegKey& key) {
+  if (key.values.empty()) return;
+  key.value_index.erase(key.values.back().name);
+  key.values.pop_back();
 }
 
 RegStore ParseRegFile(std::string_view text, const std::string& file_name) {
   std::string converted;
   return Parser(StoreBytes(text, file_name, converted), file_name).Parse();
+}
+
+RegStore ParseRegFileKey(std::string_view text, std::string_view path,
+                         const std::string& file_name) {
+  std::string converted;
+  const std::string_view only = NormalKeyPath(path);
+  return Parser(StoreBytes(text, file_name, converted), file_name, &only).Parse();
 }
 
 std::string FormatRegFile(const RegStore& store) {

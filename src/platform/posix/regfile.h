@@ -38,6 +38,17 @@ inline constexpr uint32_t kRegBinary = 3;
 inline constexpr uint32_t kRegDword = 4;
 inline constexpr uint32_t kRegMultiSz = 7;
 
+// Names compared without regard to ASCII case, looked up without a copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const;
+};
+struct NameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+using NameIndex = std::unordered_map<std::string, size_t, NameHash, NameEqual>;
+
 struct RegValue {
   std::string name;  // "" is the default value
   uint32_t type = kRegSz;
@@ -49,8 +60,8 @@ struct RegKey {
   std::string path;  // below HKEY_CLASSES_ROOT, without a leading backslash
   std::vector<RegValue> values;
   std::string comments;  // the comment lines above it, each with its '\n'
-  // Lower-case name to place in `values`, kept once a key has many values.
-  std::unordered_map<std::string, size_t> value_index;
+  // Name to place in `values`, kept once a key has many values.
+  NameIndex value_index;
 };
 
 class RegStore {
@@ -61,21 +72,40 @@ class RegStore {
   RegKey& CreateKey(std::string_view path);
   static RegValue* FindValue(RegKey& key, std::string_view name);
   static RegValue& SetValue(RegKey& key, std::string_view name, uint32_t type, std::string data);
+  // Takes back the latest additions: the keys after the first `count`, and
+  // a key's last value.
+  void RemoveKeysFrom(size_t count);
+  static void RemoveLastValue(RegKey& key);
 
   const std::vector<RegKey>& keys() const { return keys_; }
+  // Room for about `keys` keys, so that a large store is read without
+  // growing its index over and over.
+  void Reserve(size_t keys);
   // The comment lines after the last key.
   std::string& trailing_comments() { return trailing_comments_; }
   const std::string& trailing_comments() const { return trailing_comments_; }
 
  private:
   std::vector<RegKey> keys_;
-  std::unordered_map<std::string, size_t> index_;  // lower-case path to place in keys_
+  // Where a path's key is found: an open-addressing table of 1 + its place
+  // in keys_ (0 for a free slot), a power of two long, at most half full.
+  size_t SlotOf(std::string_view path, size_t hash) const;
+  void GrowIndex(size_t least);
+
+  std::vector<uint32_t> slots_;
+  std::vector<size_t> hashes_;  // each key's NameHash, beside keys_
   std::string trailing_comments_;
 };
 
 // Parses the text of a store. Throws Exception "Damaged registry store <file>,
 // line <n>: <what>" with `file_name` when it is not a well-formed store.
 RegStore ParseRegFile(std::string_view text, const std::string& file_name);
+
+// Parses and checks the whole text as ParseRegFile does, but keeps only the
+// key at `path`, with its values, when the text has it: one key read from a
+// large store without building all the others.
+RegStore ParseRegFileKey(std::string_view text, std::string_view path,
+                         const std::string& file_name);
 
 // The REGEDIT4 text of a store; ParseRegFile gives back the same keys, values
 // and comments.

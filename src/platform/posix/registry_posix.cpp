@@ -87,7 +87,8 @@ struct Registry::Impl {
   bool loaded = false;
   bool writable = false;  // the exclusive lock is held and the store may be replaced
   mode_t store_mode = 0600;
-  RegStore store;
+  RegStore store;                      // a writer's whole store; a reader's one open key
+  std::string text;                    // a reader's text of the store, parsed a key at a time
   std::optional<std::string> current;  // the open key's path
   std::string unwritable;              // why the store may not be written, when so
   std::string open_failure;            // why the last OpenKey failed
@@ -97,7 +98,7 @@ struct Registry::Impl {
   void LoadForWriting();
   void ReadStore();
   void RemoveLeftovers(const std::string& in_folder) const;
-  bool Save(const RegStore& next);
+  bool Save();
   bool Unwritable(int error);
 };
 
@@ -169,8 +170,10 @@ void Registry::Impl::ReadStore() {
     if (errno == ENOENT || errno == ENOTDIR) return;  // no store yet: no keys
     throw Exception("Cannot read registry store " + store_path + ": " + ErrnoText(errno));
   }
-  std::string text;
-  char buffer[16 * 1024];
+  text.clear();
+  struct stat st;
+  if (fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) text.reserve(st.st_size);
+  char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = read(fd.get(), buffer, sizeof buffer);
     if (n == 0) break;
@@ -180,7 +183,10 @@ void Registry::Impl::ReadStore() {
     }
     text.append(buffer, static_cast<size_t>(n));
   }
-  store = ParseRegFile(text, store_path);
+  if (access == RegistryAccess::kWrite) {
+    store = ParseRegFile(text, store_path);
+    text = std::string();
+  }
 }
 
 // New files left by a writer that was killed before its rename; only the
@@ -196,9 +202,9 @@ void Registry::Impl::RemoveLeftovers(const std::string& in_folder) const {
   closedir(dir);
 }
 
-// Replaces the store with `next`; on failure, open_failure says why.
-bool Registry::Impl::Save(const RegStore& next) {
-  const std::string text = FormatRegFile(next);
+// Replaces the file with `store`; on failure, open_failure says why.
+bool Registry::Impl::Save() {
+  const std::string text = FormatRegFile(store);
   const std::string target = LinkTarget(store_path);
   const std::string target_folder = FolderOf(target);
   std::string temp_path = target_folder + "/" + kNewPrefix + "XXXXXX";
@@ -217,7 +223,6 @@ bool Registry::Impl::Save(const RegStore& next) {
   // The rename itself must reach the disk too.
   ScopedFd dir(open(target_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) fsync(dir.get());
-  store = next;
   return true;
 }
 
@@ -229,6 +234,10 @@ bool Registry::OpenKey(const std::string& path, bool create) {
   CloseKey();
   impl_->open_failure.clear();
   impl_->Load();
+  // A reader checks the whole text and keeps only the key it opens.
+  if (impl_->access == RegistryAccess::kRead) {
+    impl_->store = ParseRegFileKey(impl_->text, path, impl_->store_path);
+  }
   const bool exists = impl_->store.FindKey(path) != nullptr;
   if (create && !impl_->writable) {  // write access asked and not to be had
     impl_->open_failure = impl_->unwritable;
@@ -239,9 +248,13 @@ bool Registry::OpenKey(const std::string& path, bool create) {
     return true;
   }
   if (!create) return false;
-  RegStore next = impl_->store;
-  next.CreateKey(path);
-  if (!impl_->Save(next)) return false;
+  // Changed in place; a failed save takes the change back.
+  const size_t keys_before = impl_->store.keys().size();
+  impl_->store.CreateKey(path);
+  if (!impl_->Save()) {
+    impl_->store.RemoveKeysFrom(keys_before);
+    return false;
+  }
   impl_->current = path;
   return true;
 }
@@ -262,11 +275,19 @@ std::string Registry::ReadString(const std::string& name) {
 void Registry::WriteString(const std::string& name, const std::string& text) {
   const std::string failed = "Failed to set data for '" + name + "'";
   if (!impl_->current || !impl_->writable) throw Exception(failed);
-  RegStore next = impl_->store;
-  RegKey* key = next.FindKey(*impl_->current);
+  RegKey* key = impl_->store.FindKey(*impl_->current);
   if (key == nullptr) throw Exception(failed);
+  // Changed in place; a failed save takes the change back.
+  const RegValue* old = RegStore::FindValue(*key, name);
+  const std::optional<RegValue> before = old ? std::optional<RegValue>(*old) : std::nullopt;
   RegStore::SetValue(*key, name, kRegSz, text + '\0');
-  if (!impl_->Save(next)) throw Exception(failed);
+  if (impl_->Save()) return;
+  if (before) {
+    RegStore::SetValue(*key, name, before->type, before->data);
+  } else {
+    RegStore::RemoveLastValue(*key);
+  }
+  throw Exception(failed);
 }
 
 const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }
