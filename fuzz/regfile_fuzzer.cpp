@@ -1,7 +1,7 @@
 // The reader and writer of the native registry store. Any text is either
 // reported as a damaged store, naming the file and a line, or read into keys
-// that the writer puts back so that a second read gives the same keys, and
-// writing those gives the same text again.
+// that the writer puts back so that a second read gives the same keys,
+// values and comments, and writing those gives the same text again.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -23,17 +23,21 @@ constexpr char kFileName[] = "/store/HKEY_CLASSES_ROOT.reg";
 std::vector<const RegKey*> MeaningfulKeys(const RegStore& store) {
   std::vector<const RegKey*> keys;
   for (const RegKey& key : store.keys()) {
-    if (!key.path.empty() || !key.values.empty()) keys.push_back(&key);
+    if (!key.path.empty() || !key.values.empty() || !key.comments.empty()) keys.push_back(&key);
   }
   return keys;
 }
 
 bool SameValues(const RegKey& a, const RegKey& b) {
-  if (a.path != b.path || a.values.size() != b.values.size()) return false;
+  if (a.path != b.path || a.comments != b.comments || a.values.size() != b.values.size()) {
+    return false;
+  }
   for (size_t i = 0; i < a.values.size(); ++i) {
     const RegValue& x = a.values[i];
     const RegValue& y = b.values[i];
-    if (x.name != y.name || x.type != y.type || x.data != y.data) return false;
+    if (x.name != y.name || x.type != y.type || x.data != y.data || x.comments != y.comments) {
+      return false;
+    }
   }
   return true;
 }
@@ -41,7 +45,7 @@ bool SameValues(const RegKey& a, const RegKey& b) {
 bool SameStore(const RegStore& a, const RegStore& b) {
   const std::vector<const RegKey*> x = MeaningfulKeys(a);
   const std::vector<const RegKey*> y = MeaningfulKeys(b);
-  if (x.size() != y.size()) return false;
+  if (x.size() != y.size() || a.trailing_comments() != b.trailing_comments()) return false;
   for (size_t i = 0; i < x.size(); ++i) {
     if (!SameValues(*x[i], *y[i])) return false;
   }

@@ -1,4 +1,6 @@
 // The native store under load and under faults, through real processes.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,6 +30,50 @@ pid_t StartStoreTool(const Sandbox& box, const std::vector<std::string>& argumen
 
 RegStore ParseStore(const Sandbox& box) {
   return ParseRegFile(ReadBytes(box.StorePath()), box.StorePath());
+}
+
+constexpr uid_t kNoUser = static_cast<uid_t>(-1);
+
+// Root reads and writes past a folder's mode, so root's run hands the
+// sandbox to the unprivileged "nobody" and runs the store as that user:
+// that user, kNoUser to run as we are, or why the test cannot run.
+uid_t UserForModes(const Sandbox& box, std::string* why_not) {
+  if (geteuid() != 0) return kNoUser;
+  struct stat parent;
+  if (stat(std::filesystem::path(box.root()).parent_path().c_str(), &parent) != 0 ||
+      (parent.st_mode & S_IXOTH) == 0) {
+    *why_not = "the temporary folder is closed to other users";
+    return kNoUser;
+  }
+  const uid_t user = 65534;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(box.root())) {
+    if (lchown(entry.path().c_str(), user, user) != 0) *why_not = "cannot hand over the sandbox";
+  }
+  if (chown(box.root().c_str(), user, user) != 0) *why_not = "cannot hand over the sandbox";
+  return user;
+}
+
+// The program with `arguments` in the sandbox as `user`: its standard error.
+std::string RunAs(const Sandbox& box, uid_t user, const std::vector<std::string>& arguments) {
+  const std::string errors = box.path("stderr-of-run");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, 2) < 0) _exit(125);
+    if (user != kNoUser && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
+      _exit(126);
+    }
+    std::vector<std::string> env = box.Environment();
+    std::vector<char*> envp, argv = {const_cast<char*>(KOVRA_CONFIG_PATH)};
+    for (auto& e : env) envp.push_back(e.data());
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    envp.push_back(nullptr);
+    argv.push_back(nullptr);
+    execve(KOVRA_CONFIG_PATH, argv.data(), envp.data());
+    _exit(127);
+  }
+  WaitFor(pid);
+  return ReadBytes(errors);
 }
 
 const std::string kCommandKey = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
@@ -130,6 +176,28 @@ TEST(Store, ReadOnlyFolderIsStillRead) {
   EXPECT_EQ(WaitFor(StartStoreTool(box, {"get", "\\K", "v"}, user)),
             0);  // read without a lock file
   EXPECT_EQ(WaitFor(StartStoreTool(box, {"set", "\\K", "v", "y"}, user)), 1);
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ReadBytes(box.StorePath()), before);
+}
+
+// A registration whose keys all exist, into a folder this user may not
+// write: every key is named with the system's reason, and nothing changes.
+TEST(Store, ASaveIntoAFolderThatCannotBeWrittenSaysWhy) {
+  Sandbox box;
+  box.Register("/opt/old/ax32");
+  box.SeedServedProduct("\"/opt/new/ax32\" \"%1\"");
+  std::string why_not;
+  const uid_t user = UserForModes(box, &why_not);
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  ASSERT_EQ(WaitFor(StartStoreTool(box, {"get", kCommandKey, "ax32.exe"}, user)), 0);
+  const std::string folder = box.config_dir() + "/kovra";
+  ASSERT_TRUE(std::filesystem::exists(folder + "/HKEY_CLASSES_ROOT.reg.lock"));
+  const std::string before = ReadBytes(box.StorePath());
+  chmod(folder.c_str(), 0555);
+  EXPECT_EQ(RunAs(box, user, {"/firstrun"}),
+            "kovra_config: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
+            "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
+            "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: Permission denied\n");
   chmod(folder.c_str(), 0755);
   EXPECT_EQ(ReadBytes(box.StorePath()), before);
 }

@@ -158,9 +158,15 @@ void Registry::Impl::LoadForWriting() {
       return;
     }
   }
+  // The new file is made in the folder of the store's file: a folder that
+  // this user may not write is a store that may not be written.
+  const std::string target_folder = FolderOf(LinkTarget(store_path));
+  if (faccessat(AT_FDCWD, target_folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    Unwritable(errno);
+    return;
+  }
   writable = true;
   RemoveLeftovers(folder);
-  const std::string target_folder = FolderOf(LinkTarget(store_path));
   if (target_folder != folder) RemoveLeftovers(target_folder);
 }
 
