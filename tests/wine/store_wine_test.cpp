@@ -81,6 +81,41 @@ TEST_F(WineStore, AValueWithoutDataReadsAsEmptyWhateverItsType) {
   }
 }
 
+// The registration's keys, which SetAxaptaSti opens for writing.
+const char* const kRegistrationKeys[] = {
+    ".kovra",
+    "Axapta.Dravelo.AXCFile",
+    "Axapta.Dravelo.AXCFile\\shell",
+    "Axapta.Dravelo.AXCFile\\shell\\open\\command",
+};
+
+// A registration whose keys all exist but may not be written: the one box
+// names every key with the system's reason, and nothing changes.
+TEST_F(WineStore, ASaveIntoKeysThatMayNotBeWrittenSaysWhy) {
+  ImportRegistry(
+      "[HKEY_CLASSES_ROOT\\.kovra]\r\n@=\"Axapta.Dravelo.AXCFile\"\r\n"
+      "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell]\r\n@=\"open\"\r\n"
+      "[" +
+      std::string(kCommandKey) +
+      "]\r\n\"ax32.exe\"=\"C:\\\\old\\\\ax32.exe\"\r\n"
+      "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\r\n"
+      "@=\"\\\"C:\\\\new\\\\ax32.exe\\\" \\\"%1\\\"\"\r\n");
+  for (const char* key : kRegistrationKeys) {
+    const Finished guard = RunWine({WINE_KEY_GUARD, "deny", key});
+    ASSERT_EQ(guard.exit_code, 0) << guard.output;
+  }
+  Started program = StartKovraConfig({"/firstrun"});
+  const std::string text = FirstBoxText();
+  EXPECT_EQ(program.Wait().exit_code, 0);
+  for (const char* key : kRegistrationKeys) RunWine({WINE_KEY_GUARD, "allow", key});
+  EXPECT_EQ(text,
+            "Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, \\Axapta.Dravelo.AXCFile, "
+            "\\Axapta.Dravelo.AXCFile\\shell, \\Axapta.Dravelo.AXCFile\\shell\\open\\command: "
+            "Access denied.");
+  EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile\\shell\\open\\command", "ax32.exe"),
+            "C:\\old\\ax32.exe");
+}
+
 // The native program with its store and its temp and record folders in
 // `folder`: its standard error, once it and the client it started are done.
 std::string RunNative(const std::string& folder, const std::vector<std::string>& arguments) {
