@@ -108,6 +108,35 @@ void CheckWrittenStore(const uint8_t* data, size_t size) {
   FUZZ_CHECK(SameStore(store, again));
 }
 
+// A reader that keeps one key sees what the whole read sees: the same
+// damage, or the same key with the same values, comments aside.
+void CheckOneKeyRead(std::string_view text, RegStore& whole, const std::string& damage) {
+  std::vector<std::string> paths = {"", "no such key"};
+  for (const RegKey& key : whole.keys()) {
+    if (paths.size() >= 6) break;
+    paths.push_back(key.path);
+  }
+  for (const std::string& path : paths) {
+    RegStore one;
+    try {
+      one = ParseRegFileKey(text, "\\" + path, kFileName);
+    } catch (const Exception& e) {
+      FUZZ_CHECK(e.Message() == damage);
+      continue;
+    }
+    FUZZ_CHECK(damage.empty());
+    RegKey* a = whole.FindKey(path);
+    RegKey* b = one.FindKey(path);
+    FUZZ_CHECK((a == nullptr) == (b == nullptr));
+    if (a == nullptr) continue;
+    FUZZ_CHECK(a->values.size() == b->values.size());
+    for (size_t i = 0; i < a->values.size(); ++i) {
+      FUZZ_CHECK(a->values[i].name == b->values[i].name && a->values[i].type == b->values[i].type &&
+                 a->values[i].data == b->values[i].data);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -118,8 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store = ParseRegFile(text, kFileName);
   } catch (const Exception& e) {
     CheckDamageReport(e.Message(), text);
+    CheckOneKeyRead(text, store, e.Message());
     return 0;
   }
+  CheckOneKeyRead(text, store, "");
   const std::string written = FormatRegFile(store);
   const RegStore again = ParseWritten(written);
   FUZZ_CHECK(SameStore(store, again));

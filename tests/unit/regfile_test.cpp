@@ -82,6 +82,7 @@ TEST(RegFile, RoundTripKeepsBytesTypesAndFirstCase) {
   RegStore::SetValue(key, "short dword", kRegDword, "\x01"s);
   RegStore::SetValue(key, "multi", 7, "a\0b\0\0"s);
   RegStore::SetValue(key, "high bytes \xe6\xf8", kRegSz, "\xc6\xd8\xc5\0"s);
+  RegStore::SetValue(key, "a name\nwith \r breaks \0 and a NUL"s, kRegSz, "x\0"s);
   store.CreateKey("\\.kovra");
 
   const std::string text = FormatRegFile(store);

@@ -394,11 +394,30 @@ std::string_view StoreBytes(std::string_view text, const std::string& file_name,
   return converted;
 }
 
+// A name or a plain string in quotes. A line break or a NUL, which only a
+// name read from Wine's escapes can hold, is written as the same escape.
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        out += c;
+    }
   }
   out += '"';
 }

@@ -99,7 +99,7 @@ struct Registry::Impl {
   void ReadStore();
   void RemoveLeftovers(const std::string& in_folder) const;
   bool Save();
-  bool Unwritable(int error);
+  void Unwritable(int error);
 };
 
 void Registry::Impl::Load() {
@@ -126,10 +126,7 @@ void Registry::Impl::LoadForReading() {
   lock.Close();
 }
 
-bool Registry::Impl::Unwritable(int error) {
-  unwritable = ErrnoText(error);
-  return false;
-}
+void Registry::Impl::Unwritable(int error) { unwritable = ErrnoText(error); }
 
 void Registry::Impl::LoadForWriting() {
   if (!MakeFolders(folder)) {
