@@ -1,5 +1,6 @@
 #include "platform/posix/regfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -154,8 +155,9 @@ class Parser {
 
   RegStore Parse() {
     RegStore store;
-    // A key line for every hundred bytes or so, as in an export.
-    if (only_ == nullptr) store.Reserve(text_.size() / 100);
+    // Room for as many keys as the text has brackets: never fewer than it
+    // has keys, and no more than its size allows.
+    if (only_ == nullptr) store.Reserve(std::count(text_.begin(), text_.end(), '['));
     RegKey* key = nullptr;
     bool header_seen = false;
     std::string_view line;
@@ -248,8 +250,9 @@ class Parser {
       while (stop < rest.size() && rest[stop] != '"' && rest[stop] != '\\') ++stop;
       if (stop == rest.size()) Fail("a string without its closing quote");
       text.append(rest.substr(i, stop - i));
-      i = stop;
-      if (rest[i++] == '"') break;
+      const char found = rest[stop];
+      i = stop + 1;
+      if (found == '"') break;
       if (i >= rest.size()) Fail("an unknown escape");
       switch (rest[i++]) {
         case '\\':
@@ -304,7 +307,8 @@ class Parser {
     } else {
       Fail("a value of unknown form");
     }
-    RegStore::SetValue(key, name, type, std::move(data)).comments += TakeComments();
+    RegValue& value = RegStore::SetValue(key, name, type, std::move(data));
+    value.comments += TakeComments();
   }
 
   std::string ParseDword(std::string_view digits) {

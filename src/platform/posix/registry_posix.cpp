@@ -207,7 +207,7 @@ void Registry::Impl::RemoveLeftovers(const std::string& in_folder) const {
 
 // Replaces the file with `store`; on failure, open_failure says why.
 bool Registry::Impl::Save() {
-  const std::string text = FormatRegFile(store);
+  const std::string contents = FormatRegFile(store);
   const std::string target = LinkTarget(store_path);
   const std::string target_folder = FolderOf(target);
   std::string temp_path = target_folder + "/" + kNewPrefix + "XXXXXX";
@@ -216,7 +216,7 @@ bool Registry::Impl::Save() {
     open_failure = ErrnoText(errno);
     return false;
   }
-  const bool written = WriteAll(fd.get(), text.data(), text.size()) &&
+  const bool written = WriteAll(fd.get(), contents.data(), contents.size()) &&
                        fchmod(fd.get(), store_mode) == 0 && fsync(fd.get()) == 0 && fd.Close();
   if (!written || rename(temp_path.c_str(), target.c_str()) != 0) {
     open_failure = ErrnoText(errno);
