@@ -4,7 +4,9 @@
 #   kovra   kovra_config, the program
 #   sed     sed_launcher.sh: sed's case-insensitive substitution, CR LF, exec
 # on a 1 KiB configuration and on a 64 MiB one, then the program's peak memory
-# for a 1 KiB and a 1 GiB file. Prints the medians and the ratios.
+# for a 1 KiB and a 1 GiB file; then the launch of the 1 KiB file against a
+# store of 160,000 keys (when store_benchmark, which writes it, is built).
+# Prints the medians and the ratios.
 #   sh bench/compare_launches.sh [BUILD_DIR]     (default: build/native)
 # SMALL_RUNS and LARGE_RUNS set how many runs each command gets (300, 5).
 # The files live in BUILD_DIR/bench/launch-work and are deleted at the end.
@@ -102,3 +104,13 @@ echo "$table"
 a=$(echo "$table" | peak small)
 b=$(echo "$table" | peak huge)
 echo "1 GiB launch - 1 KiB launch = $((b - a)) KiB"
+
+stores=$build/bench/store_benchmark
+[ -x "$stores" ] || exit 0
+mkdir -p "$work/big/kovra"
+"$stores" --write-store "$work/big/kovra/HKEY_CLASSES_ROOT.reg" "$client"
+echo
+echo "== 1 KiB configuration, the client in a store of 160,000 keys ($(($(wc -c <"$work/big/kovra/HKEY_CLASSES_ROOT.reg") / 1000000)) MB), ${LARGE_RUNS:-5} runs each"
+table=$("$timer" "${LARGE_RUNS:-5}" small-store env XDG_CONFIG_HOME="$work/config" "$program" "$small" \; \
+  large-store env XDG_CONFIG_HOME="$work/big" "$program" "$small")
+echo "$table"

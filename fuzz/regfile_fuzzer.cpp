@@ -1,7 +1,7 @@
 // The reader and writer of the native registry store. Any text is either
 // reported as a damaged store, naming the file and a line, or read into keys
-// that the writer puts back so that a second read gives the same keys, and
-// writing those gives the same text again.
+// that the writer puts back so that a second read gives the same keys,
+// values and comments, and writing those gives the same text again.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -23,17 +23,21 @@ constexpr char kFileName[] = "/store/HKEY_CLASSES_ROOT.reg";
 std::vector<const RegKey*> MeaningfulKeys(const RegStore& store) {
   std::vector<const RegKey*> keys;
   for (const RegKey& key : store.keys()) {
-    if (!key.path.empty() || !key.values.empty()) keys.push_back(&key);
+    if (!key.path.empty() || !key.values.empty() || !key.comments.empty()) keys.push_back(&key);
   }
   return keys;
 }
 
 bool SameValues(const RegKey& a, const RegKey& b) {
-  if (a.path != b.path || a.values.size() != b.values.size()) return false;
+  if (a.path != b.path || a.comments != b.comments || a.values.size() != b.values.size()) {
+    return false;
+  }
   for (size_t i = 0; i < a.values.size(); ++i) {
     const RegValue& x = a.values[i];
     const RegValue& y = b.values[i];
-    if (x.name != y.name || x.type != y.type || x.data != y.data) return false;
+    if (x.name != y.name || x.type != y.type || x.data != y.data || x.comments != y.comments) {
+      return false;
+    }
   }
   return true;
 }
@@ -41,7 +45,7 @@ bool SameValues(const RegKey& a, const RegKey& b) {
 bool SameStore(const RegStore& a, const RegStore& b) {
   const std::vector<const RegKey*> x = MeaningfulKeys(a);
   const std::vector<const RegKey*> y = MeaningfulKeys(b);
-  if (x.size() != y.size()) return false;
+  if (x.size() != y.size() || a.trailing_comments() != b.trailing_comments()) return false;
   for (size_t i = 0; i < x.size(); ++i) {
     if (!SameValues(*x[i], *y[i])) return false;
   }
@@ -104,6 +108,35 @@ void CheckWrittenStore(const uint8_t* data, size_t size) {
   FUZZ_CHECK(SameStore(store, again));
 }
 
+// A reader that keeps one key sees what the whole read sees: the same
+// damage, or the same key with the same values, comments aside.
+void CheckOneKeyRead(std::string_view text, RegStore& whole, const std::string& damage) {
+  std::vector<std::string> paths = {"", "no such key"};
+  for (const RegKey& key : whole.keys()) {
+    if (paths.size() >= 6) break;
+    paths.push_back(key.path);
+  }
+  for (const std::string& path : paths) {
+    RegStore one;
+    try {
+      one = ParseRegFileKey(text, "\\" + path, kFileName);
+    } catch (const Exception& e) {
+      FUZZ_CHECK(e.Message() == damage);
+      continue;
+    }
+    FUZZ_CHECK(damage.empty());
+    RegKey* a = whole.FindKey(path);
+    RegKey* b = one.FindKey(path);
+    FUZZ_CHECK((a == nullptr) == (b == nullptr));
+    if (a == nullptr) continue;
+    FUZZ_CHECK(a->values.size() == b->values.size());
+    for (size_t i = 0; i < a->values.size(); ++i) {
+      FUZZ_CHECK(a->values[i].name == b->values[i].name && a->values[i].type == b->values[i].type &&
+                 a->values[i].data == b->values[i].data);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -114,8 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store = ParseRegFile(text, kFileName);
   } catch (const Exception& e) {
     CheckDamageReport(e.Message(), text);
+    CheckOneKeyRead(text, store, e.Message());
     return 0;
   }
+  CheckOneKeyRead(text, store, "");
   const std::string written = FormatRegFile(store);
   const RegStore again = ParseWritten(written);
   FUZZ_CHECK(SameStore(store, again));

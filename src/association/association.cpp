@@ -20,6 +20,29 @@ void RemoveAll(std::string& text, const std::string& what) {
   }
 }
 
+// A key that SetAxaptaSti could not open or create, and why.
+struct UnopenedKey {
+  std::string key;
+  std::string why;  // the registry's reason; "" when it gave none
+};
+
+// "Cannot create key K1, K2: why", one line for each run of keys with the
+// same reason, so that a save never looks done when nothing was written.
+std::string UnopenedKeysReport(const std::vector<UnopenedKey>& unopened) {
+  std::string report;
+  for (size_t first = 0; first < unopened.size();) {
+    std::string line = "Cannot create key " + unopened[first].key;
+    size_t next = first + 1;
+    for (; next < unopened.size() && unopened[next].why == unopened[first].why; ++next) {
+      line += ", " + unopened[next].key;
+    }
+    if (!unopened[first].why.empty()) line += ": " + unopened[first].why;
+    report += (report.empty() ? "" : "\r\n") + line;
+    first = next;
+  }
+  return report;
+}
+
 }  // namespace
 
 std::string StripOpenCommand(const std::string& command) {
@@ -60,15 +83,9 @@ void SetAxaptaSti(const std::string& path) {
     std::string data;
   };
   // A key that cannot be opened or created skips only its own write; the
-  // keys are named together in the report, so that a save never looks done
-  // when nothing was written.
-  std::vector<std::string> unopened;
-  auto unopened_keys = [&unopened] {
-    if (unopened.empty()) return std::string();
-    std::string keys;
-    for (const std::string& key : unopened) keys += (keys.empty() ? "" : ", ") + key;
-    return "Cannot create key " + keys;
-  };
+  // keys are named together in the report, with the reason, so that a save
+  // never looks done when nothing was written.
+  std::vector<UnopenedKey> unopened;
   std::optional<std::string> failure;
   try {
     const std::string program = ModuleFileName();
@@ -83,7 +100,9 @@ void SetAxaptaSti(const std::string& path) {
     Registry registry(RegistryAccess::kWrite);
     for (const Step& step : steps) {
       if (!registry.OpenKey(step.key, /*create=*/true)) {
-        if (unopened.empty() || unopened.back() != step.key) unopened.push_back(step.key);
+        if (unopened.empty() || unopened.back().key != step.key) {
+          unopened.push_back({step.key, registry.OpenKeyFailure()});
+        }
         continue;
       }
       registry.WriteString(step.name, step.data);
@@ -94,7 +113,7 @@ void SetAxaptaSti(const std::string& path) {
   }
   // Whatever was written, the shell hears of it before any report.
   NotifyAssociationsChanged();
-  const std::string keys = unopened_keys();
+  const std::string keys = UnopenedKeysReport(unopened);
   if (failure) {
     ReportError("SetAxaptaSti", keys.empty() ? *failure : *failure + "\r\n" + keys);
   } else if (!keys.empty()) {

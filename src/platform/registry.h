@@ -26,6 +26,11 @@ class Registry {
   // when the store itself cannot be read.
   bool OpenKey(const std::string& path, bool create);
 
+  // Why the last OpenKey returned false, in the system's words ("Access is
+  // denied.", "Read-only file system"), or "" when the key is simply not
+  // there or the system gave no reason.
+  const std::string& OpenKeyFailure() const;
+
   // The named value of the current key ("" names the default value). A
   // missing value, or one with no data, reads as "". String and expandable
   // string data is returned as stored, up to its first NUL. Throws Exception

@@ -1,4 +1,6 @@
 // The native store under load and under faults, through real processes.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../helpers/classes_root.h"
 #include "platform/exception.h"
 #include "platform/posix/regfile.h"
 #include "program.h"
@@ -27,6 +30,78 @@ pid_t StartStoreTool(const Sandbox& box, const std::vector<std::string>& argumen
 
 RegStore ParseStore(const Sandbox& box) {
   return ParseRegFile(ReadBytes(box.StorePath()), box.StorePath());
+}
+
+constexpr uid_t kNoUser = static_cast<uid_t>(-1);
+
+// Root reads and writes past a folder's mode, so root's run hands the
+// sandbox to the unprivileged "nobody" and runs the store as that user:
+// that user, kNoUser to run as we are, or why the test cannot run.
+uid_t UserForModes(const Sandbox& box, std::string* why_not) {
+  if (geteuid() != 0) return kNoUser;
+  struct stat parent;
+  if (stat(std::filesystem::path(box.root()).parent_path().c_str(), &parent) != 0 ||
+      (parent.st_mode & S_IXOTH) == 0) {
+    *why_not = "the temporary folder is closed to other users";
+    return kNoUser;
+  }
+  const uid_t user = 65534;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(box.root())) {
+    if (lchown(entry.path().c_str(), user, user) != 0) *why_not = "cannot hand over the sandbox";
+  }
+  if (chown(box.root().c_str(), user, user) != 0) *why_not = "cannot hand over the sandbox";
+  return user;
+}
+
+// The program with `arguments` in the sandbox as `user`: its standard error.
+std::string RunAs(const Sandbox& box, uid_t user, const std::vector<std::string>& arguments) {
+  const std::string errors = box.path("stderr-of-run");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, 2) < 0) _exit(125);
+    if (user != kNoUser && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
+      _exit(126);
+    }
+    std::vector<std::string> env = box.Environment();
+    std::vector<char*> envp, argv = {const_cast<char*>(KOVRA_CONFIG_PATH)};
+    for (auto& e : env) envp.push_back(e.data());
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    envp.push_back(nullptr);
+    argv.push_back(nullptr);
+    execve(KOVRA_CONFIG_PATH, argv.data(), envp.data());
+    _exit(127);
+  }
+  WaitFor(pid);
+  return ReadBytes(errors);
+}
+
+const std::string kCommandKey = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
+
+// The names in `folder` that hold `part`.
+std::vector<std::string> NamesWith(const std::string& folder, const std::string& part) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(part) != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+// `utf8` as UTF-16 LE with its byte-order mark, as Windows' editor saves it
+// (characters below U+10000 only).
+std::string Utf16(std::string_view utf8) {
+  std::string out = "\xff\xfe";
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead >= 0xe0 ? 3 : 2;
+    uint32_t c = length == 1 ? lead : lead & (0x7f >> length);
+    for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
+    i += length;
+    out += static_cast<char>(c & 0xff);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
 }
 
 }  // namespace
@@ -103,4 +178,154 @@ TEST(Store, ReadOnlyFolderIsStillRead) {
   EXPECT_EQ(WaitFor(StartStoreTool(box, {"set", "\\K", "v", "y"}, user)), 1);
   chmod(folder.c_str(), 0755);
   EXPECT_EQ(ReadBytes(box.StorePath()), before);
+}
+
+// A registration whose keys all exist, into a folder this user may not
+// write: every key is named with the system's reason, and nothing changes.
+TEST(Store, ASaveIntoAFolderThatCannotBeWrittenSaysWhy) {
+  Sandbox box;
+  box.Register("/opt/old/ax32");
+  box.SeedServedProduct("\"/opt/new/ax32\" \"%1\"");
+  std::string why_not;
+  const uid_t user = UserForModes(box, &why_not);
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  ASSERT_EQ(WaitFor(StartStoreTool(box, {"get", kCommandKey, "ax32.exe"}, user)), 0);
+  const std::string folder = box.config_dir() + "/kovra";
+  ASSERT_TRUE(std::filesystem::exists(folder + "/HKEY_CLASSES_ROOT.reg.lock"));
+  const std::string before = ReadBytes(box.StorePath());
+  chmod(folder.c_str(), 0555);
+  EXPECT_EQ(RunAs(box, user, {"/firstrun"}),
+            "kovra_config: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
+            "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
+            "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: Permission denied\n");
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ReadBytes(box.StorePath()), before);
+}
+
+// A store the size of a real classes root still starts the client; a launch
+// reads it twice.
+TEST(Store, ALaunchWithAClassesRootOf160000KeysStartsTheClient) {
+  Sandbox box;
+  const std::string client = box.InstallClient("c/Bin/ax32");
+  WriteBytes(box.StorePath(), classes_root::Export(160000));
+  box.Register(client);
+  WriteBytes(box.path("P.kovra"), "-bindir=%programfiles%\\Navision\\Axapta Client\\Bin\r\n");
+
+  const RunResult run = box.Run({box.path("P.kovra")});
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_TRUE(box.ClientStarted());
+  EXPECT_EQ(box.ClientCopy(), "-bindir=" + box.path("c/") + "\\Bin\r\n");
+}
+
+// A value with no data reads as empty whatever its type, as the system's own
+// registry reads it; data of a type that is no text is still refused.
+TEST(Store, AValueWithoutDataReadsAsEmptyWhateverItsType) {
+  static const struct {
+    const char* data;
+    const char* before;  // what the launch reports before its own message
+  } cases[] = {
+      {"hex(0):", ""},
+      {"hex:", ""},
+      {"hex(4):", ""},
+      {"hex(7):", ""},
+      {"hex(1):", ""},
+      {"hex(2):", ""},
+      {"\"\"", ""},
+      {"hex(0):00", "Invalid data type for 'ax32.exe'"},
+      {"dword:00000000", "Invalid data type for 'ax32.exe'"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    WriteBytes(box.StorePath(),
+               "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open"
+               "\\command]\n\"ax32.exe\"=" +
+                   std::string(c.data) + "\n");
+    WriteBytes(box.path("P.kovra"), "x\n");
+    std::string expected;
+    if (*c.before != '\0') {
+      const std::string read_failed =
+          "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n";
+      expected = read_failed + read_failed;
+    }
+    expected += "kovra_config: Fejl - StartAxapta\r\nNo client program is registered\n";
+    EXPECT_EQ(box.Run({box.path("P.kovra")}).error_output, expected) << c.data;
+  }
+}
+
+// What the registry editors write is read: their Unicode export, with the
+// client's path in it, starts the client; the next save writes REGEDIT4 in
+// the store's bytes, and keeps the comment lines where they were.
+TEST(Store, AnEditorsUnicodeExportIsReadAndSavedAsRegedit4WithItsComments) {
+  Sandbox box;
+  const std::string client = box.InstallClient(
+      "Kl\xf8"
+      "ft/Bin/ax32");
+  const std::string unix_client = box.path("Kl\u00f8ft/Bin/ax32");
+  std::string escaped;
+  for (char c : unix_client) escaped += c == '\\' ? "\\\\" : std::string(1, c);
+  WriteBytes(box.StorePath(),
+             Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
+                   "; set by the administrator\r\n"
+                   "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n"
+                   "  \"ax32.exe\"=\"" +
+                   escaped + "\"\r\n\r\n"));
+  WriteBytes(box.path("P.kovra"), "x\n");
+  RunResult run = box.Run({box.path("P.kovra")});
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_TRUE(box.ClientStarted());
+
+  ASSERT_EQ(WaitFor(StartStoreTool(box, {"set", "\\.kovra", "", "Axapta.Dravelo.AXCFile"})), 0);
+  EXPECT_EQ(ReadBytes(box.StorePath()),
+            "REGEDIT4\n\n"
+            "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile]\n\n"
+            "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell]\n\n"
+            "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open]\n\n"
+            "; set by the administrator\n"
+            "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\n"
+            "\"ax32.exe\"=\"" +
+                client + "\"\n\n[HKEY_CLASSES_ROOT\\.kovra]\n@=\"Axapta.Dravelo.AXCFile\"\n");
+}
+
+// A store that is a symbolic link is written through to the file at its end,
+// the new file made beside that file: the link stays a link.
+TEST(Store, AStoreThatIsALinkIsWrittenThroughIt) {
+  static const struct {
+    const char* label;
+    const char* link;    // the store's link, to ...
+    const char* second;  // ... and, when not null, a link there to the file
+  } cases[] = {
+      {"relative link", "../../shared/classes.reg", nullptr},
+      {"absolute link", "@/shared/classes.reg", nullptr},
+      {"link to a link", "../../shared/link.reg", "classes.reg"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    const std::string shared = box.path("shared");
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(box.config_dir() + "/kovra");
+    WriteBytes(shared + "/classes.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Other]\n@=\"kept\"\n");
+    chmod((shared + "/classes.reg").c_str(), 0640);
+    std::string link = c.link;
+    if (link[0] == '@') link = box.root() + link.substr(1);
+    ASSERT_EQ(symlink(link.c_str(), box.StorePath().c_str()), 0) << c.label;
+    if (c.second != nullptr) {
+      ASSERT_EQ(symlink(c.second, (shared + "/link.reg").c_str()), 0) << c.label;
+    }
+
+    ASSERT_EQ(WaitFor(StartStoreTool(box, {"set", kCommandKey, "ax32.exe", "/opt/a/ax32"})), 0)
+        << c.label;
+    EXPECT_TRUE(std::filesystem::is_symlink(box.StorePath())) << c.label;
+    if (c.second != nullptr) {
+      EXPECT_TRUE(std::filesystem::is_symlink(shared + "/link.reg")) << c.label;
+    }
+    EXPECT_EQ(StoreData(shared + "/classes.reg", kCommandKey, "ax32.exe"), "/opt/a/ax32\0"s)
+        << c.label;
+    EXPECT_EQ(StoreData(shared + "/classes.reg", "\\Other", ""), "kept\0"s) << c.label;
+    struct stat st;
+    ASSERT_EQ(stat((shared + "/classes.reg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << c.label;
+    EXPECT_EQ(NamesWith(shared, ".new-"), std::vector<std::string>{}) << c.label;
+    EXPECT_EQ(NamesWith(box.config_dir() + "/kovra", ".new-"), std::vector<std::string>{})
+        << c.label;
+  }
 }

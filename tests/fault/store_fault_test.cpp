@@ -138,7 +138,7 @@ TEST(StoreFaults, FirstRegistrationOnAFullDisk) {
   EXPECT_EQ(run.error_output,
             "kovra_config: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
             "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
-            "\\Axapta.Dravelo.AXCFile\\shell\\open\\command\n");
+            "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: No space left on device\n");
   EXPECT_EQ(ReadBytes(box.StorePath()), before);
   EXPECT_EQ(NamesStartingWith(StoreFolder(box), kNewFilePrefix), std::vector<std::string>{});
 }
@@ -186,7 +186,7 @@ TEST(StoreFaults, ReadOnlyFolderIsReadAndNeverWritten) {
   EXPECT_EQ(run.error_output,
             "kovra_config: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
             "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
-            "\\Axapta.Dravelo.AXCFile\\shell\\open\\command\n");
+            "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: Read-only file system\n");
   EXPECT_EQ(ReadBytes(box.StorePath()), before);
 
   WriteBytes(box.path("P.kovra"), "x\n");

@@ -150,10 +150,11 @@ TEST_F(AssociationStore, ReadOnlyStoreIsReadButNotWritten) {
   testing::internal::CaptureStderr();
   SetAxaptaSti("/opt/b/ax32");
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err,
-            "kovra_unit_tests: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
-            "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
-            "\\Axapta.Dravelo.AXCFile\\shell\\open\\command\n");
+  EXPECT_EQ(
+      err,
+      "kovra_unit_tests: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
+      "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
+      "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: The registry store is marked read-only\n");
   EXPECT_EQ(ReadBytes(StorePath()), before);
   EXPECT_EQ(GetAxaptaSti(), "/opt/a/ax32");
 }

@@ -15,6 +15,29 @@ RegValue* Value(RegStore& store, const char* key, const char* name) {
   return k == nullptr ? nullptr : RegStore::FindValue(*k, name);
 }
 
+// `utf8` as UTF-16 LE bytes after `mark`, as Windows' editor saves it.
+std::string Utf16(const std::string& mark, std::string_view utf8) {
+  std::string out = mark;
+  auto put = [&out](uint32_t unit) {
+    out += static_cast<char>(unit & 0xff);
+    out += static_cast<char>(unit >> 8);
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+    uint32_t c = length == 1 ? lead : lead & (0x7f >> length);
+    for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
+    i += length;
+    if (c >= 0x10000) {
+      put(0xd800 + ((c - 0x10000) >> 10));
+      put(0xdc00 + ((c - 0x10000) & 0x3ff));
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST(RegFile, ReadsEveryTypeAndEscape) {
@@ -59,6 +82,7 @@ TEST(RegFile, RoundTripKeepsBytesTypesAndFirstCase) {
   RegStore::SetValue(key, "short dword", kRegDword, "\x01"s);
   RegStore::SetValue(key, "multi", 7, "a\0b\0\0"s);
   RegStore::SetValue(key, "high bytes \xe6\xf8", kRegSz, "\xc6\xd8\xc5\0"s);
+  RegStore::SetValue(key, "a name\nwith \r breaks \0 and a NUL"s, kRegSz, "x\0"s);
   store.CreateKey("\\.kovra");
 
   const std::string text = FormatRegFile(store);
@@ -86,19 +110,32 @@ TEST(RegFile, DamagedStoreNamesFileAndLine) {
     std::string text;
     int line;
   } cases[] = {
-      {"empty file", "", 1},
       {"no header", "[HKEY_CLASSES_ROOT\\.kovra]\n", 1},
       {"value outside a key", "REGEDIT4\n\n@=\"x\"\n", 3},
       {"other root", "REGEDIT4\n[HKEY_CURRENT_USER\\x]\n", 2},
       {"root prefix only", "REGEDIT4\n[HKEY_CLASSES_ROOTX]\n", 2},
       {"unclosed key", "REGEDIT4\n[HKEY_CLASSES_ROOT\\x\n", 2},
       {"unclosed string", "REGEDIT4\n[HKEY_CLASSES_ROOT\\x]\n@=\"abc\n", 3},
-      {"unknown escape", "REGEDIT4\n[HKEY_CLASSES_ROOT\\x]\n@=\"a\\nb\"\n", 3},
+      {"unknown escape", "REGEDIT4\n[HKEY_CLASSES_ROOT\\x]\n@=\"a\\tb\"\n", 3},
       {"bad dword", "REGEDIT4\n[HKEY_CLASSES_ROOT\\x]\n@=dword:123456789\n", 3},
       {"bad hex byte", "REGEDIT4\n[HKEY_CLASSES_ROOT\\x]\n@=hex:0g\n", 3},
       {"continuation at the end", "REGEDIT4\n[HKEY_CLASSES_ROOT\\x]\n@=hex:01,\\\n", 3},
       {"a NUL", "REGEDIT4\n[HKEY_CLASSES_ROOT\\x]\n@=\"a\0\"\n"s, 3},
       {"garbage", "REGEDIT4\n[HKEY_CLASSES_ROOT\\x]\nrandom text\n", 3},
+      {"a character of no single byte, UTF-8",
+       "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\x]\n@=\"\xe4\xb8\xad\"\n", 4},
+      {"a character of no single byte, UTF-16", Utf16("\xff\xfe", "REGEDIT4\n@=\"\xe4\xb8\xad\"\n"),
+       2},
+      {"a character beyond 16 bits, UTF-16",
+       Utf16("\xff\xfe", "REGEDIT4\n\n\n@=\"\xf0\x9f\x98\x80\"\n"), 4},
+      {"bytes that are not UTF-8", "\xef\xbb\xbfREGEDIT4\n\xc3(\n", 2},
+      {"odd UTF-16 text", Utf16("\xff\xfe", "REGEDIT4\n") + "\n", 2},
+      {"odd UTF-16 data",
+       Utf16("\xff\xfe",
+             "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\x]\n"
+             "@=hex(2):41,00,42\n"),
+       3},
+      {"other header", "Windows Registry Editor Version 4.00\n", 1},
   };
   for (const auto& c : cases) {
     try {
@@ -113,4 +150,119 @@ TEST(RegFile, DamagedStoreNamesFileAndLine) {
           << c.label << ": " << e.Message();
     }
   }
+}
+
+// The header in any case, indented lines, and the Unicode editors' files in
+// UTF-16 or UTF-8: the text and the UTF-16 data of text types become the
+// store's single-byte code page ("ø" 0xF8, "€" 0x80); other data stays.
+TEST(RegFile, ReadsWhatTheEditorsWrite) {
+  const std::string v5_body =
+      "\r\n[HKEY_CLASSES_ROOT\\K\\s\u00f8g]\r\n"
+      "@=\"C:\\\\Pr\u00f8gram \u20ac\"\r\n"
+      "\"e\"=hex(2):25,00,54,00,f8,00,ac,20,25,00,00,00\r\n"
+      "\"b\"=hex:41,00\r\n"
+      "\"n\"=dword:00000002\r\n\r\n";
+  const std::string v4_body =
+      "\n[HKEY_CLASSES_ROOT\\K\\s\xf8g]\n"
+      "@=\"C:\\\\Pr\xf8gram \x80\"\n"
+      "\"e\"=hex(2):25,54,f8,80,25,00\n"
+      "\"b\"=hex:41,00\n"
+      "\"n\"=dword:00000002\n";
+  const std::string v5 = "Windows Registry Editor Version 5.00\r\n";
+  static const struct {
+    const char* label;
+    std::string text;
+  } cases[] = {
+      {"REGEDIT4", "REGEDIT4\n" + v4_body},
+      {"lower-case header", "regedit4\n" + v4_body},
+      {"indented",
+       "  REGEDIT4\n\n  [HKEY_CLASSES_ROOT\\K\\s\xf8g]\n\t@=\"C:\\\\Pr\xf8gram \x80\"\n"
+       "   \"e\" = hex(2):25,54,f8,\\\n    80,25,00\n \"b\"=hex:41,00\n"
+       " \"n\"=dword:00000002\n"},
+      {"version 5, UTF-16 with its mark", Utf16("\xff\xfe", v5 + v5_body)},
+      {"version 5, UTF-8 with its mark", "\xef\xbb\xbf" + v5 + v5_body},
+      {"version 5, UTF-8", v5 + v5_body},
+      {"version 5, any case", "WINDOWS REGISTRY EDITOR VERSION 5.00\n" + v5_body},
+  };
+  for (const auto& c : cases) {
+    RegStore store;
+    try {
+      store = ParseRegFile(c.text, "store.reg");
+    } catch (const Exception& e) {
+      ADD_FAILURE() << c.label << ": " << e.Message();
+      continue;
+    }
+    const char* key = "\\K\\S\xf8G";
+    ASSERT_NE(store.FindKey(key), nullptr) << c.label;
+    EXPECT_EQ(Value(store, key, "")->data, "C:\\Pr\xf8gram \x80\0"s) << c.label;
+    EXPECT_EQ(Value(store, key, "e")->type, kRegExpandSz) << c.label;
+    EXPECT_EQ(Value(store, key, "e")->data, "%T\xf8\x80%\0"s) << c.label;
+    EXPECT_EQ(Value(store, key, "b")->data, "A\0"s) << c.label;
+    EXPECT_EQ(Value(store, key, "n")->data, "\2\0\0\0"s) << c.label;
+    // It is written as REGEDIT4 again, in the store's bytes.
+    EXPECT_EQ(FormatRegFile(store).substr(0, 9), "REGEDIT4\n") << c.label;
+  }
+}
+
+TEST(RegFile, AnEmptyFileIsAnEmptyStore) {
+  for (const std::string text : {"", "\n\r\n  \n", "\xff\xfe", "\xef\xbb\xbf"}) {
+    RegStore store;
+    ASSERT_NO_THROW(store = ParseRegFile(text, "store.reg")) << testing::PrintToString(text);
+    EXPECT_EQ(store.keys().size(), 0u) << testing::PrintToString(text);
+  }
+}
+
+// Comment lines stay above the key or value they stood above, and those
+// after the last key stay at the end.
+TEST(RegFile, CommentsAreKept) {
+  const std::string text =
+      "REGEDIT4\n"
+      "\n"
+      "; the file type\n"
+      "[HKEY_CLASSES_ROOT\\.kovra]\n"
+      "@=\"Axapta.Dravelo.AXCFile\"\n"
+      "  ;  the client, set by hand\n"
+      "\"ax32.exe\"=\"/opt/a/ax32\"\n"
+      "\n"
+      ";; end\n";
+  RegStore store = ParseRegFile(text, "store.reg");
+  RegStore::SetValue(*store.FindKey("\\.kovra"), "ax32.exe", kRegSz, "/opt/b/ax32\0"s);
+  RegStore::SetValue(store.CreateKey("\\Axapta.Dravelo.AXCFile"), "", kRegSz, "d\0"s);
+  EXPECT_EQ(FormatRegFile(store),
+            "REGEDIT4\n"
+            "\n"
+            "; the file type\n"
+            "[HKEY_CLASSES_ROOT\\.kovra]\n"
+            "@=\"Axapta.Dravelo.AXCFile\"\n"
+            ";  the client, set by hand\n"
+            "\"ax32.exe\"=\"/opt/b/ax32\"\n"
+            "\n"
+            "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile]\n"
+            "@=\"d\"\n"
+            "\n"
+            ";; end\n");
+}
+
+// Keys and values are found through their index without regard to case,
+// and keep their first case and their order, also past the point where a
+// key's values are indexed.
+TEST(RegFile, ManyKeysAndValuesKeepCaseAndOrder) {
+  RegStore store;
+  for (int i = 0; i < 1000; ++i) store.CreateKey("\\Key" + std::to_string(i) + "\\Sub");
+  RegKey& many = store.CreateKey("\\Many");
+  for (int i = 0; i < 40; ++i) RegStore::SetValue(many, "Value" + std::to_string(i), kRegSz, "a");
+  RegStore::SetValue(*store.FindKey("MANY"), "VALUE3", kRegSz, "b");
+  RegStore again = ParseRegFile(FormatRegFile(store), "store.reg");
+  ASSERT_EQ(again.keys().size(), 2001u);
+  EXPECT_EQ(again.keys()[0].path, "Key0");
+  EXPECT_EQ(again.keys()[1].path, "Key0\\Sub");
+  EXPECT_EQ(again.keys()[2000].path, "Many");
+  EXPECT_NE(again.FindKey("\\key999\\SUB"), nullptr);
+  RegKey* key = again.FindKey("many");
+  ASSERT_NE(key, nullptr);
+  ASSERT_EQ(key->values.size(), 40u);
+  EXPECT_EQ(key->values[3].name, "Value3");
+  EXPECT_EQ(key->values[3].data, "b");
+  EXPECT_EQ(RegStore::FindValue(*key, "value39")->name, "Value39");
+  EXPECT_EQ(RegStore::FindValue(*key, "value40"), nullptr);
 }

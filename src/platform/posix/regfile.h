@@ -1,5 +1,6 @@
-// The REGEDIT4 text form of the native registry store: pure, text in, keys
-// out, and back.
+// The text form of the native registry store: pure, text in, keys out, and
+// back. The store is written as REGEDIT4, the form Windows' and Wine's
+// registry editors import:
 //
 //   REGEDIT4
 //
@@ -11,12 +12,23 @@
 // hex: / hex(N): the bytes of any other type, comma separated, a line ending
 // in a backslash continuing on the next. Key and value names compare without
 // regard to ASCII case and keep the case they were first written with.
+//
+// The reader also takes what the editors export: the header in any case,
+// indented lines, and "Windows Registry Editor Version 5.00" files, in UTF-16
+// LE with a byte-order mark or in UTF-8 with or without one. Their text, and
+// the UTF-16 data of their hex(1), hex(2) and hex(7) values, become the bytes
+// of the store's single-byte code page, Windows-1252 (what the Windows build
+// reads from the same registry on a Western-European system); a character
+// outside it makes the store damaged rather than read as something else. An
+// empty file is an empty store; comment lines stay with the key or value they
+// stand above.
 #ifndef KOVRA_PLATFORM_POSIX_REGFILE_H_
 #define KOVRA_PLATFORM_POSIX_REGFILE_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 inline constexpr uint32_t kRegNone = 0;
@@ -24,16 +36,32 @@ inline constexpr uint32_t kRegSz = 1;
 inline constexpr uint32_t kRegExpandSz = 2;
 inline constexpr uint32_t kRegBinary = 3;
 inline constexpr uint32_t kRegDword = 4;
+inline constexpr uint32_t kRegMultiSz = 7;
+
+// Names compared without regard to ASCII case, looked up without a copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const;
+};
+struct NameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+using NameIndex = std::unordered_map<std::string, size_t, NameHash, NameEqual>;
 
 struct RegValue {
   std::string name;  // "" is the default value
   uint32_t type = kRegSz;
-  std::string data;  // the raw bytes, a string's terminating NUL included
+  std::string data;      // the raw bytes, a string's terminating NUL included
+  std::string comments;  // the comment lines above it, each with its '\n'
 };
 
 struct RegKey {
   std::string path;  // below HKEY_CLASSES_ROOT, without a leading backslash
   std::vector<RegValue> values;
+  std::string comments;  // the comment lines above it, each with its '\n'
+  // Name to place in `values`, kept once a key has many values.
+  NameIndex value_index;
 };
 
 class RegStore {
@@ -43,19 +71,44 @@ class RegStore {
   // The key at `path`, created with its missing parents.
   RegKey& CreateKey(std::string_view path);
   static RegValue* FindValue(RegKey& key, std::string_view name);
-  static void SetValue(RegKey& key, std::string_view name, uint32_t type, std::string data);
+  static RegValue& SetValue(RegKey& key, std::string_view name, uint32_t type, std::string data);
+  // Takes back the latest additions: the keys after the first `count`, and
+  // a key's last value.
+  void RemoveKeysFrom(size_t count);
+  static void RemoveLastValue(RegKey& key);
 
   const std::vector<RegKey>& keys() const { return keys_; }
+  // Room for about `keys` keys, so that a large store is read without
+  // growing its index over and over.
+  void Reserve(size_t keys);
+  // The comment lines after the last key.
+  std::string& trailing_comments() { return trailing_comments_; }
+  const std::string& trailing_comments() const { return trailing_comments_; }
 
  private:
   std::vector<RegKey> keys_;
+  // Where a path's key is found: an open-addressing table of 1 + its place
+  // in keys_ (0 for a free slot), a power of two long, at most half full.
+  size_t SlotOf(std::string_view path, size_t hash) const;
+  void GrowIndex(size_t least);
+
+  std::vector<uint32_t> slots_;
+  std::vector<size_t> hashes_;  // each key's NameHash, beside keys_
+  std::string trailing_comments_;
 };
 
 // Parses the text of a store. Throws Exception "Damaged registry store <file>,
 // line <n>: <what>" with `file_name` when it is not a well-formed store.
 RegStore ParseRegFile(std::string_view text, const std::string& file_name);
 
-// The text of a store; ParseRegFile gives back the same keys and values.
+// Parses and checks the whole text as ParseRegFile does, but keeps only the
+// key at `path`, with its values, when the text has it: one key read from a
+// large store without building all the others.
+RegStore ParseRegFileKey(std::string_view text, std::string_view path,
+                         const std::string& file_name);
+
+// The REGEDIT4 text of a store; ParseRegFile gives back the same keys, values
+// and comments.
 std::string FormatRegFile(const RegStore& store);
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -6,6 +6,7 @@
 #include "platform/exception.h"
 #include "platform/registry.h"
 #include "platform/win32/win32.h"
+#include "platform/win32/win32_error.h"
 
 namespace {
 
@@ -23,14 +24,16 @@ REGSAM RightsFor(RegistryAccess access) {
 struct Registry::Impl {
   RegistryAccess access;
   HKEY current = nullptr;
+  std::string open_failure;  // why the last OpenKey failed
 };
 
-Registry::Registry(RegistryAccess access) : impl_(new Impl{access, nullptr}) {}
+Registry::Registry(RegistryAccess access) : impl_(new Impl{access, nullptr, {}}) {}
 
 Registry::~Registry() { CloseKey(); }
 
 bool Registry::OpenKey(const std::string& path, bool create) {
   CloseKey();
+  impl_->open_failure.clear();
   if (create && impl_->access == RegistryAccess::kRead) return false;
   const std::string sub_key = SubKeyOf(path);
   HKEY key = nullptr;
@@ -44,7 +47,10 @@ bool Registry::OpenKey(const std::string& path, bool create) {
     result = RegOpenKeyExA(HKEY_CLASSES_ROOT, sub_key.c_str(), /*ulOptions=*/0,
                            RightsFor(impl_->access), &key);
   }
-  if (result != ERROR_SUCCESS) return false;
+  if (result != ERROR_SUCCESS) {
+    if (result != ERROR_FILE_NOT_FOUND) impl_->open_failure = Win32ErrorText(result);
+    return false;
+  }
   impl_->current = key;
   return true;
 }
@@ -88,6 +94,8 @@ void Registry::WriteString(const std::string& name, const std::string& text) {
                                      static_cast<DWORD>(text.size() + 1));
   if (result != ERROR_SUCCESS) throw Exception(failed);
 }
+
+const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }
 
 void Registry::CloseKey() {
   if (impl_->current == nullptr) return;
