@@ -472,6 +472,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 size_t NameHash::operator()(std::string_view name) const {
   uint64_t hash = 14695981039346656037u;  // FNV-1a of the lower-case bytes
+  // The loop is the hash's own definition; std::accumulate would hide it.
+  // cppcheck-suppress useStlAlgorithm
   for (char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211u;
   return static_cast<size_t>(hash);
 }
