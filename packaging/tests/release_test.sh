@@ -19,7 +19,8 @@ fail() {
 }
 
 # The release files that two builds must give byte for byte, in a release
-# folder. "if-built" marks one that the build may not make.
+# folder. "if-built" marks one that the build may not make; "msi" one that
+# may differ only where msi_same allows.
 release_files() {
   cat <<LIST
 required windows/src/KOVRA_Config.exe
@@ -27,8 +28,27 @@ required native/src/kovra_config
 required native/packages/KOVRA_Config-$VERSION-setup.exe
 required native/packages/kovra-config_${VERSION}_amd64.deb
 required native/packages/KOVRA_Config-$VERSION-Linux.tar.gz
-if-built native/packages/KOVRA_Config-$VERSION.msi
+if-built,msi native/packages/KOVRA_Config-$VERSION.msi
 LIST
+}
+
+# Two MSI files hold the same tables and streams, but for what wixl writes
+# anew into every file's summary information whatever the source says: the
+# package code (property 9, a random GUID) and the times of creation and of
+# the last save (12 and 13).
+msi_same() {
+  for side in a b; do
+    rm -rf "$WORK/msi-$side"
+    mkdir -p "$WORK/msi-$side"
+  done
+  msidump -d "$WORK/msi-a" -t -s "$1" >/dev/null || fail "msidump $1"
+  msidump -d "$WORK/msi-b" -t -s "$2" >/dev/null || fail "msidump $2"
+  for side in a b; do
+    # The stream's name starts with a control character.
+    rm -f "$WORK/msi-$side/_Streams/"*SummaryInformation
+    sed -i 's/^\(9\|12\|13\)\t.*/\1\t(differs)/' "$WORK/msi-$side/_SummaryInformation.idt"
+  done
+  diff -r "$WORK/msi-a" "$WORK/msi-b"
 }
 
 # Copies the tree's files (what git tracks or would track; the whole tree
@@ -74,7 +94,7 @@ case_reproducible() {
   while read -r kind file; do
     a="$WORK/first/out/$file"
     b="$WORK/second/out/$file"
-    if [ ! -e "$a" ] && [ ! -e "$b" ] && [ "$kind" = if-built ]; then
+    if [ ! -e "$a" ] && [ ! -e "$b" ] && [ "${kind#if-built}" != "$kind" ]; then
       echo "skipped (not built): $file"
       continue
     fi
@@ -82,6 +102,8 @@ case_reproducible() {
     [ -e "$b" ] || fail "second build made no $file"
     if cmp -s "$a" "$b"; then
       echo "same: $file $(sha256sum "$a" | cut -c1-16)"
+    elif [ "${kind%msi}" != "$kind" ] && msi_same "$a" "$b"; then
+      echo "same but for the package code and the times: $file"
     else
       echo "DIFFERENT: $file"
       cmp -l "$a" "$b" | head -n 5
