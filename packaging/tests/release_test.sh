@@ -155,9 +155,25 @@ case_signed_build() {
   if osslsigncode verify -CAfile "$WORK/cert/ca.crt" -in "$UNSIGNED_EXE" >/dev/null 2>&1; then
     fail "an unsigned program passes the check"
   fi
-  KOVRA_SIGN_PKCS12="$WORK/cert/signer.p12" KOVRA_SIGN_PASSWORD=$(cat "$WORK/cert/password") \
+  # The build finds osslsigncode on the PATH: this one notes its arguments.
+  mkdir -p "$WORK/bin"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\nexec "%s" "$@"\n' \
+    "$WORK/osslsigncode.args" "$(command -v osslsigncode)" >"$WORK/bin/osslsigncode"
+  chmod +x "$WORK/bin/osslsigncode"
+  PATH="$WORK/bin:$PATH" KOVRA_SIGN_PKCS12="$WORK/cert/signer.p12" \
+    KOVRA_SIGN_PASSWORD=$(cat "$WORK/cert/password") \
     sh "$SOURCE_DIR/scripts/release.sh" "$WORK/out" windows >"$WORK/build.log" 2>&1 ||
     fail "signed build: $(tail -n 30 "$WORK/build.log")"
+  # The program, the uninstaller and the setup; the password never on a
+  # command line, nor in a file of the build.
+  [ "$(grep -c '^sign ' "$WORK/osslsigncode.args")" -ge 3 ] ||
+    fail "osslsigncode signed less than three files: $(cat "$WORK/osslsigncode.args")"
+  if grep -qF -f "$WORK/cert/password" "$WORK/osslsigncode.args"; then
+    fail "the password was on osslsigncode's command line"
+  fi
+  if grep -rlF -f "$WORK/cert/password" "$WORK/out"; then
+    fail "the password was written into the build"
+  fi
   grep -q 'Signing the Windows files' "$WORK/build.log" || fail "the build did not say it signs"
   verify "$WORK/out/windows/src/KOVRA_Config.exe"
   found=""
