@@ -3,7 +3,7 @@
 #
 # The time that goes into the packages is the last commit's, as
 # SOURCE_DATE_EPOCH (what a caller exports wins; a tree without git history
-# and without the variable takes the time of the build). CPack and the
+# and without the variable keeps the files' own times). CPack and the
 # packaging read it from the cache variable below.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch "$ENV{SOURCE_DATE_EPOCH}")
