@@ -1,14 +1,15 @@
 ; The Windows installer of KOVRA Config, built on Linux:
 ;   makensis -DVERSION=1.0.0 -DPROGRAM=KOVRA_Config.exe -DOUTFILE=setup.exe
-;            [-DICON=kovra.ico] kovra_config.nsi
+;            -DLICENSE=LICENSE [-DICON=kovra.ico] [-DSIGN=kovra_sign.sh]
+;            kovra_config.nsi
 ; It installs the program for all users, adds a Start-menu entry for the
 ; dialog and ends with the program's first-run registration. /S installs
 ; without a window; see FirstRun for what that does when no client is found.
 ; /AXAPTA_CLIENT=<path of ax32.exe> registers that client instead, whatever
 ; the client's own registration says.
 
-!ifndef VERSION | PROGRAM | OUTFILE
-  !error "define VERSION, PROGRAM and OUTFILE"
+!ifndef VERSION | PROGRAM | OUTFILE | LICENSE
+  !error "define VERSION, PROGRAM, OUTFILE and LICENSE"
 !endif
 
 Unicode true
@@ -30,6 +31,14 @@ InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ; HKLM\Software\Classes, which takes an administrator.
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; The files keep no time of their own: the same sources give the same setup.
+SetDateSave off
+!ifdef SIGN
+  ; Authenticode with the build's certificate: the uninstaller before it is
+  ; packed into the setup, then the setup itself.
+  !uninstfinalize 'sh "${SIGN}" "%1"' = 0
+  !finalize 'sh "${SIGN}" "%1"' = 0
+!endif
 !ifdef ICON
   ; The program's own icon, for the installer and the uninstaller alike.
   Icon "${ICON}"
@@ -41,7 +50,7 @@ VIAddVersionKey "ProductName" "KOVRA Config"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "KOVRA Config setup"
-VIAddVersionKey "LegalCopyright" ""
+VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The KOVRA Config developers, MIT License"
 
 Page directory
 Page instfiles
@@ -58,6 +67,7 @@ Section "KOVRA Config"
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "/oname=KOVRA_Config.exe" "${PROGRAM}"
+  File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\KOVRA Config.lnk" "$INSTDIR\KOVRA_Config.exe"
 
@@ -208,6 +218,7 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\KOVRA Config.lnk"
   Delete "$INSTDIR\KOVRA_Config.exe"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ; Last, so that its absence tells an unattended uninstall is over.

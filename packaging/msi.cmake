@@ -42,21 +42,26 @@ function(kovra_msi output version code_variable)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy ${msi_program} ${stage}/KOVRA_Config.exe
     COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${stage}/kovra.ico
+    # The cabinet inside the package holds each file's time: the commit's.
+    COMMAND touch -d @${KOVRA_SOURCE_DATE_EPOCH} ${stage}/KOVRA_Config.exe ${stage}/kovra.ico
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${KOVRA_WIXL} -a x86 -D Version=${version}
             -D ProductCode=${code} -D Program=KOVRA_Config.exe -D Icon=kovra.ico
             -o ${stage}/package.msi ${wxs}
     COMMAND ${KOVRA_MSIBUILD} ${stage}/package.msi
             -q "UPDATE InstallExecuteSequence SET Sequence = 1450 WHERE Action = 'RemoveExistingProducts'"
             -q "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;AXAPTA_CLIENT;INSTALLDIR' WHERE Property = 'SecureCustomProperties'"
+    COMMAND ${KOVRA_SIGN_COMMAND} ${stage}/package.msi
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packages
     COMMAND ${CMAKE_COMMAND} -E copy ${stage}/package.msi ${output}
-    DEPENDS ${wxs} ${msi_program} ${icon} ${CMAKE_CURRENT_LIST_FILE}
+    DEPENDS ${wxs} ${msi_program} ${icon} ${CMAKE_CURRENT_LIST_FILE} ${KOVRA_SIGN_SCRIPT}
+            ${KOVRA_SIGN_PKCS12}
     COMMENT "Making the Windows Installer package ${name}.msi"
     VERBATIM)
 endfunction()
 
 kovra_msi(${KOVRA_MSI} ${PROJECT_VERSION} KOVRA_MSI_PRODUCT_CODE)
 add_custom_target(windows_msi ALL DEPENDS ${KOVRA_MSI})
+add_dependencies(windows_packages windows_msi)
 if(TARGET kovra_windows)
   add_dependencies(windows_msi kovra_windows)
 endif()

@@ -3,14 +3,15 @@
 #   scripts/setup.sh build   what building the native program needs
 #   scripts/setup.sh test    that, and what every test needs (FLTK, Xvfb,
 #                            the mingw-w64 toolchain, Wine, NSIS, wixl, clang,
-#                            cppcheck)
+#                            cppcheck, lintian, osslsigncode and openssl)
 # As root it runs apt-get; otherwise it prints the line to run.
 set -eu
 
 build="build-essential cmake libfltk1.3-dev"
 test="$build libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick \
 g++-mingw-w64-i686 wine wine32:i386 nsis clang libclang-rt-14-dev \
-desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin file wixl msitools cppcheck"
+desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin file wixl msitools cppcheck \
+lintian osslsigncode openssl"
 
 case "${1:-test}" in
   build) wanted=$build ;;

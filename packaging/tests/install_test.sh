@@ -100,13 +100,17 @@ case_dialog_entry() {
 # installs, under /usr/local, and the Debian package the same under /usr;
 # the desktop entries name the program where the package puts it, and no
 # cache of this machine's desktop slipped in.
-case_packages() {
+make_packages() {
   work=$(mktemp -d "$TEST_TMP/case.XXXXXX")
   # cpack first builds the whole tree (its preinstall step). The tests run on
   # a tree already built, and rebuilding it under tests that run its programs
   # would pull it from under them: with make's -n the step only prints.
   MAKEFLAGS=n cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||
     fail "cpack: $(cat "$work/cpack.log")"
+}
+
+case_packages() {
+  make_packages
   tarball="$work/KOVRA_Config-$VERSION-Linux.tar.gz"
   deb=$(ls "$work"/kovra-config_"$VERSION"_*.deb)
 
@@ -126,6 +130,33 @@ case_packages() {
     grep -qx 'Exec="/usr/bin/kovra_config" %f' || fail "deb's launcher"
   dpkg-deb -f "$deb" Depends | grep -q libfltk || fail "deb's Depends: $(dpkg-deb -f "$deb" Depends)"
   if dpkg-deb -c "$deb" | grep -q 'mime\.cache\|mimeinfo\.cache'; then fail "deb holds caches"; fi
+}
+
+# Debian's package checker finds no error and no warning in the .deb, and the
+# documents it looks for are the project's own.
+case_lintian() {
+  make_packages
+  deb=$(ls "$work"/kovra-config_"$VERSION"_*.deb)
+  lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(cat "$work/lintian.log")"
+  cat "$work/lintian.log"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kovra-config/copyright |
+    grep -q '^License: Expat$' || fail "deb's copyright"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kovra-config/changelog.gz | gzip -dc |
+    head -n 1 | grep -qx "kovra-config ($VERSION) unstable; urgency=medium" || fail "deb's changelog"
+  if dpkg-deb -I "$deb" | grep -q 'postinst\|postrm\|preinst\|prerm'; then
+    fail "deb has maintainer scripts: $(dpkg-deb -I "$deb")"
+  fi
+  # The manual page in both packages, and one that man reads without a warning.
+  tar -tzf "$work/KOVRA_Config-$VERSION-Linux.tar.gz" | grep -qx 'usr/local/share/man/man1/kovra_config.1.gz' ||
+    fail "tarball's manual page"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/kovra_config.1.gz >"$work/kovra_config.1.gz"
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/kovra_config.1.gz" >"$work/man.txt" 2>"$work/man.log" ||
+    fail "man: $(cat "$work/man.log")"
+  [ ! -s "$work/man.log" ] || fail "man warns: $(cat "$work/man.log")"
+  for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT 'EXIT STATUS' EXAMPLES; do
+    grep -q "^$section" "$work/man.txt" || fail "manual page without $section"
+  done
 }
 
 mkdir -p "$TEST_TMP"
