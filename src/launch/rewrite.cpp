@@ -55,6 +55,13 @@ class Lines {
     after_cr_ = false;
     open_ = true;
   }
+  // A CR LF: whether it ends a line, as Read of the two would.
+  bool ReadLineEnd() {
+    if (ended_) return false;
+    after_cr_ = false;
+    open_ = false;
+    return true;
+  }
   // The end of the text: whether its last line still wants its ending.
   bool Close() { return std::exchange(open_, false); }
   bool Ended() const { return ended_; }
@@ -71,24 +78,65 @@ class Lines {
 using Key = std::uint16_t;
 constexpr Key kStop = 256;
 
-// The scan for the bytes that matter compares blocks of them with up to four
-// byte values at once: vectors of sixteen bytes on a 64-bit processor (every
-// one has them: SSE2, NEON), and words of eight, which a 32-bit build uses
-// throughout (the Windows build assumes no SSE2, without which the compiler
-// would take a vector apart into bytes) and a 64-bit one for the last bytes.
+// The scan for the bytes that matter compares blocks of sixteen with up to
+// four byte values at once: as a vector on a 64-bit processor (every one has
+// them: SSE2, NEON), as two words on a 32-bit one (the Windows build assumes
+// no SSE2, without which the compiler would take a vector apart into bytes).
 using Word = std::uint64_t;
 using Vector = unsigned char __attribute__((vector_size(16)));
+constexpr size_t kBlockSize = sizeof(Vector);
 constexpr bool kCompareVectors = sizeof(void*) >= 8;
 constexpr Word kOnes = ~Word{0} / 0xFF;
 constexpr Word kHighs = kOnes * 0x80;
 
 // The high bit of each zero byte of `x`. A borrow can run on from a zero
 // byte and mark the bytes above it, so only the lowest mark is exact.
-constexpr Word ZeroBytes(Word x) { return (x - kOnes) & ~x & kHighs; }
+[[maybe_unused]] constexpr Word ZeroBytes(Word x) { return (x - kOnes) & ~x & kHighs; }
 
 // The lowest mark is the first byte in memory on a little-endian processor;
 // elsewhere the scan goes a byte at a time.
 constexpr bool kCompareBlocks = std::endian::native == std::endian::little;
+
+// The high bit of each zero byte of `x`, and of no other byte.
+constexpr Word ExactZeroBytes(Word x) { return ~(((x & ~kHighs) + ~kHighs) | x | ~kHighs); }
+
+// The placeholder as words, the last one overlapping the one before.
+constexpr size_t kPlaceholderWords = (kPlaceholderSize + sizeof(Word) - 1) / sizeof(Word);
+constexpr size_t PlaceholderWordAt(size_t i) {
+  return i + 1 < kPlaceholderWords ? i * sizeof(Word) : kPlaceholderSize - sizeof(Word);
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Four byte values, each in every byte of a block.
+struct Needles {
+  Vector vector[4] = {};
+  Word word[4] = {};
+};
+
+// How many bytes of the block at `p` come before the first that matters:
+// kBlockSize when none does.
+size_t TextInBlock(const char* p, const Needles& needles) {
+  Word found[2];
+  if constexpr (kCompareVectors) {
+    Vector x;
+    std::memcpy(&x, p, sizeof x);
+    const auto equal = (x == needles.vector[0]) | (x == needles.vector[1]) |
+                       (x == needles.vector[2]) | (x == needles.vector[3]);
+    std::memcpy(found, &equal, sizeof found);
+  } else {
+    for (size_t i = 0; i < 2; ++i) {
+      Word x;
+      std::memcpy(&x, p + i * sizeof(Word), sizeof x);
+      found[i] = ZeroBytes(x ^ needles.word[0]) | ZeroBytes(x ^ needles.word[1]) |
+                 ZeroBytes(x ^ needles.word[2]) | ZeroBytes(x ^ needles.word[3]);
+    }
+  }
+  if (found[0] != 0) return static_cast<size_t>(std::countr_zero(found[0])) / 8;
+  if (found[1] != 0) return sizeof(Word) + static_cast<size_t>(std::countr_zero(found[1])) / 8;
+  return kBlockSize;
+}
 
 }  // namespace
 
@@ -108,27 +156,32 @@ class ConfigurationRewriter::Pass {
   bool Done() const { return file_.Ended() || copy_.Ended(); }
 
  private:
-  const char* NextThatMatters(const char* p, const char* end) const;
-  void ReadLineEnd(char c);
+  const char* CopyText(const char* p, const char* end);
+  const char* ReadLineEnd(const char* p, const char* end);
   void Join(std::string_view joined);
   const char* Match(const char* p, const char* end, const Key* keys);
   const char* MatchFrom(const char* p, const char* end, const Key* keys);
+  bool SpelledAsPlaceholder(const char* p) const;
+  void WriteClientDirectory();
   void Write(std::string_view text);
   void WriteByte(char c);
-  void WriteText(const char* p, size_t size);
   void Put(const char* p, size_t size);
   void PutAndFlush(const char* p, size_t size);
   void Flush();
 
   const std::string client_dir_;
+  bool client_dir_is_text_;  // it holds no NUL, CR or LF
   Sink sink_;
   Key pattern_[kPlaceholderSize];  // the placeholder in upper case
   Key file_keys_[256];             // for bytes read straight from the file
   Key joined_keys_[256];           // for bytes the file's lines wrote
   bool matters_[256];              // the bytes that are not plain text
   bool few_that_matter_ = false;   // at most four: the needles
-  Vector vector_needles_[4] = {};  // each of them in every byte of a block
-  Word word_needles_[4] = {};
+  bool line_end_may_match_;        // CR or LF may start the placeholder
+  Needles needles_;
+  // The placeholder in small and in capital letters where the mapping agrees.
+  char small_[kPlaceholderSize];
+  char capital_[kPlaceholderSize];
 
   Lines file_;
   // The joined text that may be the start of a placeholder, not yet written.
@@ -147,7 +200,12 @@ ConfigurationRewriter::Pass::Pass(std::string_view client_dir, const unsigned ch
       sink_(std::move(sink)),
       output_(new char[std::max<size_t>(output_size, 1)]),
       output_size_(std::max<size_t>(output_size, 1)) {
-  for (size_t i = 0; i < kPlaceholderSize; ++i) pattern_[i] = upper[Byte(kPlaceholder[i])];
+  for (size_t i = 0; i < kPlaceholderSize; ++i) {
+    const char c = kPlaceholder[i];
+    pattern_[i] = upper[Byte(c)];
+    small_[i] = upper[Byte(AsciiLower(c))] == pattern_[i] ? AsciiLower(c) : c;
+    capital_[i] = upper[Byte(AsciiUpper(c))] == pattern_[i] ? AsciiUpper(c) : c;
+  }
   std::string that_matter;
   for (int c = 0; c < 256; ++c) {
     joined_keys_[c] = upper[c];
@@ -155,33 +213,34 @@ ConfigurationRewriter::Pass::Pass(std::string_view client_dir, const unsigned ch
     matters_[c] = file_keys_[c] == kStop || file_keys_[c] == pattern_[0];
     if (matters_[c]) that_matter += static_cast<char>(c);
   }
+  client_dir_is_text_ = std::none_of(client_dir_.begin(), client_dir_.end(), IsLineByte);
+  line_end_may_match_ = upper[Byte('\r')] == pattern_[0] || upper[Byte('\n')] == pattern_[0];
   // Usually NUL, CR, LF and '%'.
-  few_that_matter_ = kCompareBlocks && that_matter.size() <= std::size(word_needles_);
+  few_that_matter_ = kCompareBlocks && that_matter.size() <= std::size(needles_.word);
   if (!few_that_matter_) return;
-  that_matter.resize(std::size(word_needles_), that_matter[0]);
-  for (size_t i = 0; i < std::size(word_needles_); ++i) {
-    vector_needles_[i] = Vector{} + Byte(that_matter[i]);
-    word_needles_[i] = kOnes * Byte(that_matter[i]);
+  that_matter.resize(std::size(needles_.word), that_matter[0]);
+  for (size_t i = 0; i < std::size(needles_.word); ++i) {
+    needles_.vector[i] = Vector{} + Byte(that_matter[i]);
+    needles_.word[i] = kOnes * Byte(that_matter[i]);
   }
 }
 
 void ConfigurationRewriter::Pass::Feed(const char* p, const char* const end) {
   while (p < end && !Done()) {
-    if (held_ == 0) {
-      const char* const text_end = NextThatMatters(p, end);
+    if (held_ == 0 && !matters_[Byte(*p)]) {
+      const char* const text_end = CopyText(p, end);
       if (text_end != p) {
         file_.ReadText();
-        WriteText(p, static_cast<size_t>(text_end - p));
         p = text_end;
         if (p == end) return;
       }
     }
     if (IsLineByte(*p)) {
-      ReadLineEnd(*p++);
-      continue;
+      p = ReadLineEnd(p, end);
+    } else {
+      file_.ReadText();
+      p = Match(p, end, file_keys_);
     }
-    file_.ReadText();
-    p = Match(p, end, file_keys_);
   }
 }
 
@@ -193,39 +252,58 @@ void ConfigurationRewriter::Pass::Finish() {
   Flush();
 }
 
-// The first byte from `p` on that is NUL, CR, LF or may start a placeholder;
-// `end` when there is none. A block at a time where those are at most four
-// byte values (the usual NUL, CR, LF and '%'), else a byte at a time.
-inline const char* ConfigurationRewriter::Pass::NextThatMatters(const char* p,
-                                                                const char* end) const {
-  if (few_that_matter_) {
-    if constexpr (kCompareVectors) {
-      for (; static_cast<size_t>(end - p) >= sizeof(Vector); p += sizeof(Vector)) {
-        Vector x;
-        std::memcpy(&x, p, sizeof x);
-        const auto found = (x == vector_needles_[0]) | (x == vector_needles_[1]) |
-                           (x == vector_needles_[2]) | (x == vector_needles_[3]);
-        Word halves[2];
-        std::memcpy(halves, &found, sizeof halves);
-        if (halves[0] != 0) return p + std::countr_zero(halves[0]) / 8;
-        if (halves[1] != 0) return p + 8 + std::countr_zero(halves[1]) / 8;
+// Copies the text from `p` on into the copy up to the first byte that is
+// NUL, CR, LF or may start a placeholder, and returns that byte (`end` when
+// there is none). The copy must not have ended.
+inline const char* ConfigurationRewriter::Pass::CopyText(const char* p, const char* end) {
+  const char* const start = p;
+  if (few_that_matter_ && output_size_ >= kBlockSize) {
+    // In locals: the compiler must assume that a store into the output
+    // changes any member.
+    const Needles& needles = needles_;
+    char* const output = output_.get();
+    const size_t output_size = output_size_;
+    size_t used = used_;
+    while (static_cast<size_t>(end - p) >= kBlockSize) {
+      if (output_size - used < kBlockSize) {
+        used_ = used;
+        Flush();
+        used = 0;
+      }
+      // The block is copied before it is looked at: the bytes after the first
+      // that matters are not counted, and the next ones overwrite them.
+      std::memcpy(output + used, p, kBlockSize);
+      const size_t text = TextInBlock(p, needles);
+      used += text;
+      p += text;
+      if (text < kBlockSize) {
+        used_ = used;
+        if (p != start) copy_.ReadText();
+        return p;
       }
     }
-    for (; static_cast<size_t>(end - p) >= sizeof(Word); p += sizeof(Word)) {
-      Word x;
-      std::memcpy(&x, p, sizeof x);
-      const Word found = ZeroBytes(x ^ word_needles_[0]) | ZeroBytes(x ^ word_needles_[1]) |
-                         ZeroBytes(x ^ word_needles_[2]) | ZeroBytes(x ^ word_needles_[3]);
-      if (found != 0) return p + std::countr_zero(found) / 8;
-    }
+    used_ = used;
   }
-  while (p < end && !matters_[Byte(*p)]) ++p;
+  while (p < end && !matters_[Byte(*p)]) Put(p++, 1);
+  if (p != start) copy_.ReadText();
   return p;
 }
 
-// A NUL, CR or LF of the file.
-void ConfigurationRewriter::Pass::ReadLineEnd(char c) {
-  if (file_.Read(c) == Lines::Step::kLineEnd) Join(kCrLf);
+// A NUL, CR or LF of the file at `p`, with the LF of a CR LF; returns the
+// byte after them.
+inline const char* ConfigurationRewriter::Pass::ReadLineEnd(const char* p, const char* end) {
+  const char c = *p++;
+  if (file_.Read(c) == Lines::Step::kLineEnd) {
+    // Where neither CR nor LF can start the placeholder, the joined CR LF
+    // goes to the copy as it is, and ends a line there too.
+    if (held_ == 0 && !line_end_may_match_) {
+      if (copy_.ReadLineEnd()) Put(kCrLf.data(), kCrLf.size());
+    } else {
+      Join(kCrLf);
+    }
+  }
+  if (c == '\r' && p < end && *p == '\n') file_.Read(*p++);
+  return p;
 }
 
 // Bytes that the file's lines wrote into the joined text.
@@ -251,6 +329,10 @@ inline const char* ConfigurationRewriter::Pass::Match(const char* p, const char*
 
 const char* ConfigurationRewriter::Pass::MatchFrom(const char* p, const char* end,
                                                    const Key* keys) {
+  if (held_ == 0 && static_cast<size_t>(end - p) >= kPlaceholderSize && SpelledAsPlaceholder(p)) {
+    WriteClientDirectory();
+    return p + kPlaceholderSize;
+  }
   const Key* const pattern = pattern_ + held_;
   const size_t wanted = std::min(kPlaceholderSize - held_, static_cast<size_t>(end - p));
   size_t n = 0;
@@ -259,7 +341,7 @@ const char* ConfigurationRewriter::Pass::MatchFrom(const char* p, const char* en
   const size_t matched = held_ + n;
   if (matched == kPlaceholderSize) {
     held_ = 0;
-    Write(client_dir_);
+    WriteClientDirectory();
     return q;
   }
   if (q == end || keys[Byte(*q)] == kStop) {
@@ -282,16 +364,48 @@ const char* ConfigurationRewriter::Pass::MatchFrom(const char* p, const char* en
   return p;
 }
 
+// Whether the bytes at `p` are the placeholder in any mix of small and
+// capital letters, eight at a time: all but certainly so where it is there at
+// all. Bytes of other spellings, under a mapping that has them, are left to
+// the comparison through the mapping.
+inline bool ConfigurationRewriter::Pass::SpelledAsPlaceholder(const char* p) const {
+  if constexpr (kCompareVectors) {
+    for (const size_t at : {size_t{0}, kBlockSize, kPlaceholderSize - kBlockSize}) {
+      Vector x, small, capital;
+      std::memcpy(&x, p + at, sizeof x);
+      std::memcpy(&small, small_ + at, sizeof small);
+      std::memcpy(&capital, capital_ + at, sizeof capital);
+      const auto same = (x == small) | (x == capital);
+      Word halves[2];
+      std::memcpy(halves, &same, sizeof halves);
+      if ((halves[0] & halves[1]) != ~Word{0}) return false;
+    }
+    return true;
+  }
+  for (size_t i = 0; i < kPlaceholderWords; ++i) {
+    Word x, small, capital;
+    std::memcpy(&x, p + PlaceholderWordAt(i), sizeof x);
+    std::memcpy(&small, small_ + PlaceholderWordAt(i), sizeof small);
+    std::memcpy(&capital, capital_ + PlaceholderWordAt(i), sizeof capital);
+    if ((ExactZeroBytes(x ^ small) | ExactZeroBytes(x ^ capital)) != kHighs) return false;
+  }
+  return true;
+}
+
+void ConfigurationRewriter::Pass::WriteClientDirectory() {
+  if (!client_dir_is_text_) return Write(client_dir_);
+  if (client_dir_.empty()) return;
+  Put(client_dir_.data(), client_dir_.size());
+  copy_.ReadText();
+}
+
 // Text of the copy that may hold NUL, CR and LF.
 void ConfigurationRewriter::Pass::Write(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p < end) {
-    const char* const text_end = NextThatMatters(p, end);
-    WriteText(p, static_cast<size_t>(text_end - p));
-    if (text_end == end) return;
-    WriteByte(*text_end);
-    p = text_end + 1;
+  while (p < end && !copy_.Ended()) {
+    p = CopyText(p, end);
+    if (p < end) WriteByte(*p++);
   }
 }
 
@@ -306,13 +420,6 @@ inline void ConfigurationRewriter::Pass::WriteByte(char c) {
     case Lines::Step::kNothing:
       return;
   }
-}
-
-// Bytes of the copy that are none of NUL, CR and LF.
-inline void ConfigurationRewriter::Pass::WriteText(const char* p, size_t size) {
-  if (size == 0 || copy_.Ended()) return;
-  copy_.ReadText();
-  Put(p, size);
 }
 
 // Into the output buffer, handed to the sink each time it is full.
