@@ -133,9 +133,10 @@ size_t TextInBlock(const char* p, const Needles& needles) {
                  ZeroBytes(x ^ needles.word[2]) | ZeroBytes(x ^ needles.word[3]);
     }
   }
-  if (found[0] != 0) return static_cast<size_t>(std::countr_zero(found[0])) / 8;
-  if (found[1] != 0) return sizeof(Word) + static_cast<size_t>(std::countr_zero(found[1])) / 8;
-  return kBlockSize;
+  // Without a branch on which half: a word with no mark counts 64 zeros.
+  const size_t in_first = static_cast<size_t>(std::countr_zero(found[0])) / 8;
+  const size_t in_second = sizeof(Word) + static_cast<size_t>(std::countr_zero(found[1])) / 8;
+  return found[0] != 0 ? in_first : in_second;
 }
 
 }  // namespace
@@ -228,12 +229,9 @@ ConfigurationRewriter::Pass::Pass(std::string_view client_dir, const unsigned ch
 void ConfigurationRewriter::Pass::Feed(const char* p, const char* const end) {
   while (p < end && !Done()) {
     if (held_ == 0 && !matters_[Byte(*p)]) {
-      const char* const text_end = CopyText(p, end);
-      if (text_end != p) {
-        file_.ReadText();
-        p = text_end;
-        if (p == end) return;
-      }
+      p = CopyText(p, end);
+      file_.ReadText();
+      if (p == end) return;
     }
     if (IsLineByte(*p)) {
       p = ReadLineEnd(p, end);
@@ -364,10 +362,10 @@ const char* ConfigurationRewriter::Pass::MatchFrom(const char* p, const char* en
   return p;
 }
 
-// Whether the bytes at `p` are the placeholder in any mix of small and
-// capital letters, eight at a time: all but certainly so where it is there at
-// all. Bytes of other spellings, under a mapping that has them, are left to
-// the comparison through the mapping.
+// Whether the bytes at `p` are the placeholder in some mix of small and
+// capital letters, compared a block at a time: so it is spelled wherever it
+// is found in practice. A spelling with other bytes that the mapping gives
+// the same upper case is left to the comparison through the mapping.
 inline bool ConfigurationRewriter::Pass::SpelledAsPlaceholder(const char* p) const {
   if constexpr (kCompareVectors) {
     for (const size_t at : {size_t{0}, kBlockSize, kPlaceholderSize - kBlockSize}) {
