@@ -1,9 +1,11 @@
 /* Times whole launches as processes, side by side: the commands take turns,
- * run after run, so that a busy machine slows them all alike. A run lasts
- * until the command and everything it started have ended (the timer is their
- * subreaper), so a launcher that starts the client and one that becomes it
- * do the same work. Prints, per command, the median and the 10th and 90th
- * percentile of the wall time, and the command's own peak resident memory.
+ * run after run, so that a busy machine slows them all alike. A run is timed
+ * until the command itself exits, which is when a launcher has done its part:
+ * the client it started runs on its own (a launcher that becomes the client
+ * is timed until the client ends). What it started is then waited for,
+ * untimed (the timer is their subreaper), so that runs never overlap. Prints,
+ * per command, the median and the 10th and 90th percentile of the wall time,
+ * and the command's own peak resident memory.
  *   launch_timer RUNS NAME PROGRAM ARGS... [';' NAME PROGRAM ARGS...]... */
 #include <errno.h>
 #include <fcntl.h>
@@ -45,6 +47,7 @@ static double RunOnce(struct Command* command) {
     _exit(127);
   }
   int failed = 0;
+  double seconds = -1;
   for (;;) {
     int status;
     struct rusage usage;
@@ -54,10 +57,10 @@ static double RunOnce(struct Command* command) {
       break; /* ECHILD: the command and all it started have ended */
     }
     if (ended != pid) continue;
+    seconds = Now() - start;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = 1;
     if (usage.ru_maxrss > command->peak_kib) command->peak_kib = usage.ru_maxrss;
   }
-  const double seconds = Now() - start;
   return failed ? -1 : seconds;
 }
 

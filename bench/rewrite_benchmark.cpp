@@ -1,6 +1,6 @@
 // How fast the launch copy is made: the one-pass rewrite on a small
 // configuration and on a 64 MiB one fed in the launch's 64 KiB reads, and the
-// whole-text rewrite beside it. In memory, without the file system.
+// tests' whole-text rewrite beside it. In memory, without the file system.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "launch/rewrite.h"
 #include "platform/text.h"
+#include "rewrite_reference.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ void BM_OnePass_Small(benchmark::State& state) { Rewrite(state, kSmall, kReadSiz
 
 void BM_OnePass_64MiB(benchmark::State& state) { Rewrite(state, Large(kSmall), kReadSize); }
 
-// The hard cases for the fast paths: a line ending every few bytes, and the
-// placeholder over and over.
+// The hard cases: a line ending every few bytes, and the placeholder over and
+// over.
 void BM_OnePass_64MiB_ShortLfLines(benchmark::State& state) {
   Rewrite(state, Large("a=1\nb\n\n"), kReadSize);
 }

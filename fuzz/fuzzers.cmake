@@ -15,3 +15,6 @@ foreach(fuzzer commandline rewrite open_command regfile)
   target_link_libraries(${fuzzer}_fuzzer PRIVATE kovra)
   target_link_options(${fuzzer}_fuzzer PRIVATE -fsanitize=fuzzer)
 endforeach()
+# The rewrite's fuzzer holds the launch's rewrite to the tests' reference.
+target_sources(rewrite_fuzzer PRIVATE ../tests/unit/rewrite_reference.cpp)
+target_include_directories(rewrite_fuzzer PRIVATE ../tests/unit)

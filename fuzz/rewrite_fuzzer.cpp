@@ -1,7 +1,7 @@
 // The rewrite of a configuration file into its launch copy. The one-pass
 // rewrite that the launch uses must give, for any file fed in pieces of any
-// size, byte for byte what the whole-text rewrite gives; and the whole-text
-// rewrite keeps its own properties. The first bytes of the input choose an
+// size, byte for byte what the tests' whole-text rewrite gives; and the
+// whole-text rewrite keeps its own properties. The first bytes of the input choose an
 // upper-case mapping, the client directory, the output and piece sizes; the
 // rest is the file.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -17,6 +17,7 @@
 #include "check.h"
 #include "launch/rewrite.h"
 #include "platform/text.h"
+#include "rewrite_reference.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ bool CannotFormPlaceholder(std::string_view dir) {
 }
 
 // The system's mapping, or one where some bytes, line ends and NUL among
-// them, map to other bytes' upper case, as a code page's table may: that
-// takes the one-pass rewrite through its careful paths.
+// them, map to other bytes' upper case, as a code page's table may: more
+// bytes can then start the placeholder, and it can run across line endings.
 std::array<unsigned char, 256> UpperTable(FuzzedDataProvider& input) {
   std::array<unsigned char, 256> table;
   const unsigned char* ascii = AnsiUpperCaseTable();

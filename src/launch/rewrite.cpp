@@ -14,469 +14,449 @@ std::string ClientDirectory(std::string_view client_path) {
   return directory;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text.append(line).append("\r\n");
-  return text;
-}
-
-std::string ReplaceIgnoreCase(std::string_view text, std::string_view from, std::string_view to,
-                              const unsigned char* upper) {
-  auto same = [upper](char a, char b) {
-    return upper[static_cast<unsigned char>(a)] == upper[static_cast<unsigned char>(b)];
-  };
-  std::string result;
-  result.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    if (!from.empty() && text.size() - i >= from.size() &&
-        std::equal(from.begin(), from.end(), text.begin() + i, same)) {
-      result.append(to);
-      i += from.size();
-    } else {
-      result += text[i++];
-    }
-  }
-  return result;
-}
-
-std::string RewriteConfiguration(std::string_view content, std::string_view client_dir,
-                                 const unsigned char* upper) {
-  const std::string joined = JoinLines(SplitLines(content));
-  return JoinLines(SplitLines(ReplaceIgnoreCase(joined, kPlaceholder, client_dir, upper)));
-}
-
 namespace {
 
-using Word = std::uint64_t;
+constexpr size_t kPlaceholderSize = kPlaceholder.size();
+constexpr std::string_view kCrLf = "\r\n";
 
-Word LoadWord(const char* p) {
-  Word word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
+bool IsLineByte(char c) { return c == '\0' || c == '\r' || c == '\n'; }
 
-// The scan looks at sixteen bytes at a time for the bytes that are not plain
-// text in the usual case: NUL, CR, LF and '%'.
-constexpr size_t kBlockSize = 16;
+unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
-// As one vector: a single SSE2 (or NEON) comparison for each of the four.
-using Block = unsigned char __attribute__((vector_size(kBlockSize)));
+// The lines of a text, read a byte at a time. The rewrite reads two texts
+// this way: the file, and the file's lines with the placeholders replaced.
+class Lines {
+ public:
+  enum class Step { kNothing, kText, kLineEnd };
 
-size_t PlainPrefixByVector(const char* p) {
-  Block bytes;
-  std::memcpy(&bytes, p, kBlockSize);
-  const Block none = {};
-  const auto special =
-      (bytes == none) | (bytes == none + '\r') | (bytes == none + '\n') | (bytes == none + '%');
-  Word halves[2];
-  std::memcpy(halves, &special, sizeof halves);
-  if (halves[0] != 0) return static_cast<size_t>(std::countr_zero(halves[0])) / 8;
-  if (halves[1] != 0) return 8 + static_cast<size_t>(std::countr_zero(halves[1])) / 8;
-  return kBlockSize;
-}
-
-// As words of the processor's width, each tested for the four at once.
-using Lane = std::uintptr_t;
-constexpr Lane kOnes = ~Lane{0} / 0xFF;
-constexpr Lane kHighs = kOnes * 0x80;
-
-// The high bit of each zero byte of `x`. Bits above the lowest one may be
-// false (a borrow runs on from a zero byte), so only the lowest is used.
-constexpr Lane ZeroBytes(Lane x) { return (x - kOnes) & ~x & kHighs; }
-
-size_t PlainPrefixByWords(const char* p) {
-  for (size_t at = 0; at < kBlockSize; at += sizeof(Lane)) {
-    Lane x;
-    std::memcpy(&x, p + at, sizeof x);
-    const Lane special = ZeroBytes(x) | ZeroBytes(x ^ (kOnes * '\r')) |
-                         ZeroBytes(x ^ (kOnes * '\n')) | ZeroBytes(x ^ (kOnes * '%'));
-    if (special != 0) return at + static_cast<size_t>(std::countr_zero(special)) / 8;
+  // What `c` adds to the lines as they are written: a byte of a line, the
+  // end of one (written CR LF), or nothing: the LF of a CR LF, and whatever
+  // comes after the NUL that ends the text.
+  Step Read(char c) {
+    if (ended_) return Step::kNothing;
+    const bool after_cr = std::exchange(after_cr_, c == '\r');
+    switch (c) {
+      case '\0':
+        ended_ = true;
+        return Step::kNothing;
+      case '\n':
+        if (after_cr) return Step::kNothing;
+        [[fallthrough]];
+      case '\r':
+        open_ = false;
+        return Step::kLineEnd;
+      default:
+        open_ = true;
+        return Step::kText;
+    }
   }
-  return kBlockSize;
+  // A run of bytes that are none of NUL, CR and LF.
+  void ReadText() {
+    after_cr_ = false;
+    open_ = true;
+  }
+  // A CR LF: whether it ends a line, as Read of the two would.
+  bool ReadLineEnd() {
+    if (ended_) return false;
+    after_cr_ = false;
+    open_ = false;
+    return true;
+  }
+  // The end of the text: whether its last line still wants its ending.
+  bool Close() { return std::exchange(open_, false); }
+  bool Ended() const { return ended_; }
+
+ private:
+  bool ended_ = false;
+  bool after_cr_ = false;
+  bool open_ = false;  // a line has begun and not ended
+};
+
+// What the placeholder matcher compares: a byte's upper case, or kStop for a
+// byte that reaches the joined text only through the file's lines (NUL, CR
+// and LF, read straight from the file).
+using Key = std::uint16_t;
+constexpr Key kStop = 256;
+
+// The scan for the bytes that matter compares blocks of sixteen with up to
+// four byte values at once: as a vector on a 64-bit processor (every one has
+// them: SSE2, NEON), as two words on a 32-bit one (the Windows build assumes
+// no SSE2, without which the compiler would take a vector apart into bytes).
+using Word = std::uint64_t;
+using Vector = unsigned char __attribute__((vector_size(16)));
+constexpr size_t kBlockSize = sizeof(Vector);
+constexpr bool kCompareVectors = sizeof(void*) >= 8;
+constexpr Word kOnes = ~Word{0} / 0xFF;
+constexpr Word kHighs = kOnes * 0x80;
+
+// The high bit of each zero byte of `x`. A borrow can run on from a zero
+// byte and mark the bytes above it, so only the lowest mark is exact.
+[[maybe_unused]] constexpr Word ZeroBytes(Word x) { return (x - kOnes) & ~x & kHighs; }
+
+// The lowest mark is the first byte in memory on a little-endian processor;
+// elsewhere the scan goes a byte at a time.
+constexpr bool kCompareBlocks = std::endian::native == std::endian::little;
+
+// The high bit of each zero byte of `x`, and of no other byte.
+constexpr Word ExactZeroBytes(Word x) { return ~(((x & ~kHighs) + ~kHighs) | x | ~kHighs); }
+
+// The placeholder as words, the last one overlapping the one before.
+constexpr size_t kPlaceholderWords = (kPlaceholderSize + sizeof(Word) - 1) / sizeof(Word);
+constexpr size_t PlaceholderWordAt(size_t i) {
+  return i + 1 < kPlaceholderWords ? i * sizeof(Word) : kPlaceholderSize - sizeof(Word);
 }
 
-// How many bytes at `p` come before the first NUL, CR, LF or '%'; kBlockSize
-// when there is none. Every 64-bit processor compares vectors (SSE2, NEON);
-// a 32-bit build may have to emulate them a byte at a time (the Windows build
-// targets processors without SSE2), and there words are seven times faster.
-size_t PlainPrefix(const char* p) {
-  if constexpr (sizeof(void*) >= 8) return PlainPrefixByVector(p);
-  return PlainPrefixByWords(p);
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Four byte values, each in every byte of a block.
+struct Needles {
+  Vector vector[4] = {};
+  Word word[4] = {};
+};
+
+// How many bytes of the block at `p` come before the first that matters:
+// kBlockSize when none does.
+size_t TextInBlock(const char* p, const Needles& needles) {
+  Word found[2];
+  if constexpr (kCompareVectors) {
+    Vector x;
+    std::memcpy(&x, p, sizeof x);
+    const auto equal = (x == needles.vector[0]) | (x == needles.vector[1]) |
+                       (x == needles.vector[2]) | (x == needles.vector[3]);
+    std::memcpy(found, &equal, sizeof found);
+  } else {
+    for (size_t i = 0; i < 2; ++i) {
+      Word x;
+      std::memcpy(&x, p + i * sizeof(Word), sizeof x);
+      found[i] = ZeroBytes(x ^ needles.word[0]) | ZeroBytes(x ^ needles.word[1]) |
+                 ZeroBytes(x ^ needles.word[2]) | ZeroBytes(x ^ needles.word[3]);
+    }
+  }
+  // Without a branch on which half: a word with no mark counts 64 zeros.
+  const size_t in_first = static_cast<size_t>(std::countr_zero(found[0])) / 8;
+  const size_t in_second = sizeof(Word) + static_cast<size_t>(std::countr_zero(found[1])) / 8;
+  return found[0] != 0 ? in_first : in_second;
 }
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Room the common-text loop needs in the output buffer for one step: a block,
-// or the plain bytes before a line ending and its CR LF.
-constexpr size_t kStepRoom = kBlockSize + 2;
 
 }  // namespace
 
-// The whole rewrite is three steps over a stream:
-//   ReadByte    the file's lines: a NUL ends the text, each ending becomes CR LF
-//   MatchByte   the placeholder, found left to right, replaced
-//   WriteByte   the lines of that result: a NUL ends it, endings become CR LF
-// They are done byte by byte only where that matters: a byte that is none of
-// NUL, CR, LF or a possible start of the placeholder passes all three
-// unchanged, and so does a line ending or a whole placeholder when nothing is
-// held back and the upper-case mapping is an ordinary one.
+// The rewrite is three steps over one stream, each a byte at a time where it
+// matters:
+//   the file's lines     a NUL ends the text, each line ending becomes CR LF
+//   the matcher          the placeholder, found left to right and replaced
+//   the copy's lines     the same rule again, on what the matcher writes
+// Most bytes are none of NUL, CR, LF and a possible start of the placeholder:
+// they pass all three unchanged, and go to the copy in runs.
+class ConfigurationRewriter::Pass {
+ public:
+  Pass(std::string_view client_dir, const unsigned char* upper, Sink sink, size_t output_size);
 
-ConfigurationRewriter::ConfigurationRewriter(std::string_view client_dir,
-                                             const unsigned char* upper, Sink sink,
-                                             size_t output_size)
+  void Feed(const char* p, const char* end);
+  void Finish();
+  bool Done() const { return file_.Ended() || copy_.Ended(); }
+
+ private:
+  const char* CopyText(const char* p, const char* end);
+  const char* ReadLineEnd(const char* p, const char* end);
+  void Join(std::string_view joined);
+  const char* Match(const char* p, const char* end, const Key* keys);
+  const char* MatchFrom(const char* p, const char* end, const Key* keys);
+  bool SpelledAsPlaceholder(const char* p) const;
+  void WriteClientDirectory();
+  void Write(std::string_view text);
+  void WriteByte(char c);
+  void Put(const char* p, size_t size);
+  void PutAndFlush(const char* p, size_t size);
+  void Flush();
+
+  const std::string client_dir_;
+  bool client_dir_is_text_;  // it holds no NUL, CR or LF
+  Sink sink_;
+  Key pattern_[kPlaceholderSize];  // the placeholder in upper case
+  Key file_keys_[256];             // for bytes read straight from the file
+  Key joined_keys_[256];           // for bytes the file's lines wrote
+  bool matters_[256];              // the bytes that are not plain text
+  bool few_that_matter_ = false;   // at most four: the needles
+  bool line_end_may_match_;        // CR or LF may start the placeholder
+  Needles needles_;
+  // The placeholder in small and in capital letters where the mapping agrees.
+  char small_[kPlaceholderSize];
+  char capital_[kPlaceholderSize];
+
+  Lines file_;
+  // The joined text that may be the start of a placeholder, not yet written.
+  char hold_[kPlaceholderSize] = {};
+  size_t held_ = 0;
+  Lines copy_;
+
+  const std::unique_ptr<char[]> output_;
+  const size_t output_size_;
+  size_t used_ = 0;
+};
+
+ConfigurationRewriter::Pass::Pass(std::string_view client_dir, const unsigned char* upper,
+                                  Sink sink, size_t output_size)
     : client_dir_(client_dir),
-      client_dir_blocks_(client_dir),
-      upper_(upper),
       sink_(std::move(sink)),
       output_(new char[std::max<size_t>(output_size, 1)]),
       output_size_(std::max<size_t>(output_size, 1)) {
-  client_dir_blocks_.resize((client_dir.size() + kBlockSize - 1) / kBlockSize * kBlockSize);
-  for (size_t i = 0; i < kHoldSize; ++i) {
-    pattern_[i] = upper[static_cast<unsigned char>(kPlaceholder[i])];
-  }
-  size_t same_upper[256] = {};  // how many bytes have each upper case
-  for (int c = 0; c < 256; ++c) {
-    ++same_upper[upper[c]];
-    first_[c] = upper[c] == pattern_[0];
-    special_[c] = first_[c] || c == '\0' || c == '\r' || c == '\n';
-  }
-  client_dir_plain_ = client_dir_.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos;
-  const bool endings_plain =
-      !first_[static_cast<unsigned char>('\r')] && !first_[static_cast<unsigned char>('\n')];
-  bool window_plain = true;
-  for (const unsigned char c : {'\0', '\r', '\n'}) {
-    for (const unsigned char p : pattern_) window_plain = window_plain && upper[c] != p;
-  }
-  common_text_ = std::endian::native == std::endian::little && endings_plain && window_plain &&
-                 output_size_ >= kStepRoom &&
-                 same_upper[pattern_[0]] == 1;  // only '%' starts the placeholder
-  ascii_fold_ = InitAsciiFold(same_upper);
-}
-
-// Whether the mapping treats the placeholder's letters as ASCII does, so that
-// a window compares a word at a time: with its letters' case bit set, it must
-// equal the placeholder in lower case. Not so where a byte of the code page
-// has one of the placeholder's letters as its upper case too.
-bool ConfigurationRewriter::InitAsciiFold(const size_t* same_upper) {
-  char folded[kHoldSize];
-  char case_bits[kHoldSize];
-  for (size_t i = 0; i < kHoldSize; ++i) {
+  for (size_t i = 0; i < kPlaceholderSize; ++i) {
     const char c = kPlaceholder[i];
-    const bool letter = IsAsciiLetter(c);
-    case_bits[i] = letter ? 0x20 : 0;
-    folded[i] = static_cast<char>(c | case_bits[i]);
-    const auto lower = static_cast<unsigned char>(folded[i]);
-    const auto capital = static_cast<unsigned char>(folded[i] & ~0x20);
-    if (upper_[lower] != pattern_[i] || (letter && upper_[capital] != pattern_[i]) ||
-        same_upper[pattern_[i]] != (letter ? 2u : 1u)) {
-      return false;
-    }
+    pattern_[i] = upper[Byte(c)];
+    small_[i] = upper[Byte(AsciiLower(c))] == pattern_[i] ? AsciiLower(c) : c;
+    capital_[i] = upper[Byte(AsciiUpper(c))] == pattern_[i] ? AsciiUpper(c) : c;
   }
-  for (size_t w = 0; w < kFoldWords; ++w) {
-    const size_t at = FoldWordOffset(w);
-    folded_[w] = LoadWord(folded + at);
-    case_bits_[w] = LoadWord(case_bits + at);
+  std::string that_matter;
+  for (int c = 0; c < 256; ++c) {
+    joined_keys_[c] = upper[c];
+    file_keys_[c] = IsLineByte(static_cast<char>(c)) ? kStop : upper[c];
+    matters_[c] = file_keys_[c] == kStop || file_keys_[c] == pattern_[0];
+    if (matters_[c]) that_matter += static_cast<char>(c);
   }
-  return true;
+  client_dir_is_text_ = std::none_of(client_dir_.begin(), client_dir_.end(), IsLineByte);
+  line_end_may_match_ = upper[Byte('\r')] == pattern_[0] || upper[Byte('\n')] == pattern_[0];
+  // Usually NUL, CR, LF and '%'.
+  few_that_matter_ = kCompareBlocks && that_matter.size() <= std::size(needles_.word);
+  if (!few_that_matter_) return;
+  that_matter.resize(std::size(needles_.word), that_matter[0]);
+  for (size_t i = 0; i < std::size(needles_.word); ++i) {
+    needles_.vector[i] = Vector{} + Byte(that_matter[i]);
+    needles_.word[i] = kOnes * Byte(that_matter[i]);
+  }
 }
 
-void ConfigurationRewriter::Feed(std::string_view piece) {
-  const char* p = piece.data();
-  const char* const end = p + piece.size();
+void ConfigurationRewriter::Pass::Feed(const char* p, const char* const end) {
   while (p < end && !Done()) {
-    if (held_ > 0) {
-      const char c = *p++;
-      ReadByte(c);
-      // A failed placeholder can end just where the next '%' begins, and
-      // then the hold would never empty again. When all that is held is the
-      // '%' just read, and its whole window is in this piece, the loop below
-      // decides it. (After a NUL the one byte held is an older one, from an
-      // earlier piece, which only the general steps may let go.)
-      if (common_text_ && c == '%' && held_ == 1 && static_cast<size_t>(end - p) >= kHoldSize - 1) {
-        held_ = 0;
-        --p;
-      }
-      continue;
+    if (held_ == 0 && !matters_[Byte(*p)]) {
+      p = CopyText(p, end);
+      file_.ReadText();
+      if (p == end) return;
     }
-    if (common_text_) {
-      p = CopyCommonText(p, end);
-      if (p == end) break;
+    if (IsLineByte(*p)) {
+      p = ReadLineEnd(p, end);
+    } else {
+      file_.ReadText();
+      p = Match(p, end, file_keys_);
     }
-    const char* run = p;
-    p = CopyPlainRun(p, end);
-    if (p == run) ReadByte(*p++);
   }
 }
 
-void ConfigurationRewriter::Finish() {
-  if (in_open_) {
-    in_open_ = false;
-    MatchByte('\r');
-    MatchByte('\n');
-  }
+void ConfigurationRewriter::Pass::Finish() {
+  if (file_.Close()) Join(kCrLf);
   // Too few bytes are left for a placeholder: what was held is plain text.
-  for (size_t i = 0; i < held_; ++i) WriteByte(hold_[i]);
-  held_ = 0;
-  if (out_open_) {
-    out_open_ = false;
-    PutCrLf();
-  }
+  Write(std::string_view(hold_, std::exchange(held_, 0)));
+  if (copy_.Close()) Put(kCrLf.data(), kCrLf.size());
   Flush();
 }
 
-// The usual text in one tight loop, with nothing held: plain bytes a block at
-// a time, line endings, and whole placeholders. It stops, for the general
-// steps to go on, at a NUL, at the last bytes of the piece, and at a CR or a
-// possible placeholder too near the end of the piece to be decided.
-const char* ConfigurationRewriter::CopyCommonText(const char* p, const char* const end) {
-  // The general steps swallow the LF of a CR that ended the last piece.
-  if (in_cr_ && *p == '\n') return p;
-  // What the file's own lines and the copy's lines last saw, kept here and
-  // handed to the members only when the loop leaves or calls out.
-  enum class Last { kNothing, kText, kLineEnd };
-  Last last_in = Last::kNothing;
-  Last last_out = Last::kNothing;
-  char* const base = output_.get();
-  char* const step_limit = base + (output_size_ - kStepRoom);
-  char* out = base + used_;
-  auto hand_over = [&] {
-    used_ = static_cast<size_t>(out - base);
-    if (last_in != Last::kNothing) {
-      in_cr_ = false;
-      in_open_ = last_in == Last::kText;
-    }
-    if (last_out != Last::kNothing) {
-      out_cr_ = false;
-      out_open_ = last_out == Last::kText;
-    }
-    last_in = last_out = Last::kNothing;
-  };
-  while (static_cast<size_t>(end - p) >= kBlockSize) {
-    if (out > step_limit) {
-      used_ = static_cast<size_t>(out - base);
-      Flush();
-      out = base;
-    }
-    // A block is copied before it is looked at: bytes past the first special
-    // one are overwritten or never counted.
-    std::memcpy(out, p, kBlockSize);
-    const size_t plain = PlainPrefix(p);
-    if (plain > 0) {
-      p += plain;
-      out += plain;
-      last_in = last_out = Last::kText;
-      if (plain == kBlockSize) continue;
-    }
-    const char c = *p;
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && end - p < 2) break;  // its LF may come with the next piece
-      // One CR LF in the joined text, whatever the copy's lines saw before.
-      p += (c == '\r' && p[1] == '\n') ? 2 : 1;
-      out[0] = '\r';
-      out[1] = '\n';
-      out += 2;
-      last_in = last_out = Last::kLineEnd;
-      continue;
-    }
-    if (c == '\0' || static_cast<size_t>(end - p) < kHoldSize) break;
-    last_in = Last::kText;
-    if (!WindowIsPlaceholder(p)) {
-      *out++ = *p++;
-      last_out = Last::kText;
-      continue;
-    }
-    p += kHoldSize;
-    if (client_dir_.empty()) continue;
-    if (client_dir_plain_ &&
-        static_cast<size_t>(base + output_size_ - out) >= client_dir_blocks_.size()) {
-      // Whole blocks, as the scan does: the bytes past the end don't count.
-      for (size_t at = 0; at < client_dir_blocks_.size(); at += kBlockSize) {
-        std::memcpy(out + at, client_dir_blocks_.data() + at, kBlockSize);
-      }
-      out += client_dir_.size();
-      last_out = Last::kText;
-      continue;
-    }
-    hand_over();
-    WriteClientDirectory();
-    out = base + used_;
-    if (out_ended_) break;  // a NUL in the client directory ends the copy
-  }
-  hand_over();
-  return p;
-}
-
-// Copies the bytes from `p` on that are plain text for all three steps, with
-// nothing held and the copy not ended; returns the first byte that is not.
-const char* ConfigurationRewriter::CopyPlainRun(const char* p, const char* end) {
+// Copies the text from `p` on into the copy up to the first byte that is
+// NUL, CR, LF or may start a placeholder, and returns that byte (`end` when
+// there is none). The copy must not have ended.
+inline const char* ConfigurationRewriter::Pass::CopyText(const char* p, const char* end) {
   const char* const start = p;
-  while (p < end && !special_[static_cast<unsigned char>(*p)]) ++p;
-  if (p == start) return p;
-  in_cr_ = false;
-  in_open_ = true;
-  WritePlain(start, static_cast<size_t>(p - start));
+  if (few_that_matter_ && output_size_ >= kBlockSize) {
+    // In locals: the compiler must assume that a store into the output
+    // changes any member.
+    const Needles& needles = needles_;
+    char* const output = output_.get();
+    const size_t output_size = output_size_;
+    size_t used = used_;
+    while (static_cast<size_t>(end - p) >= kBlockSize) {
+      if (output_size - used < kBlockSize) {
+        used_ = used;
+        Flush();
+        used = 0;
+      }
+      // The block is copied before it is looked at: the bytes after the first
+      // that matters are not counted, and the next ones overwrite them.
+      std::memcpy(output + used, p, kBlockSize);
+      const size_t text = TextInBlock(p, needles);
+      used += text;
+      p += text;
+      if (text < kBlockSize) {
+        used_ = used;
+        if (p != start) copy_.ReadText();
+        return p;
+      }
+    }
+    used_ = used;
+  }
+  while (p < end && !matters_[Byte(*p)]) Put(p++, 1);
+  if (p != start) copy_.ReadText();
   return p;
 }
 
-void ConfigurationRewriter::ReadByte(char c) {
-  if (in_ended_) return;
-  switch (c) {
-    case '\0':
-      in_ended_ = true;
-      return;
-    case '\r':
-      in_cr_ = true;
-      in_open_ = false;
-      MatchByte('\r');
-      MatchByte('\n');
-      return;
-    case '\n':
-      if (in_cr_) {
-        in_cr_ = false;
-        return;
-      }
-      in_open_ = false;
-      MatchByte('\r');
-      MatchByte('\n');
-      return;
-    default:
-      in_cr_ = false;
-      in_open_ = true;
-      MatchByte(c);
+// A NUL, CR or LF of the file at `p`, with the LF of a CR LF; returns the
+// byte after them.
+inline const char* ConfigurationRewriter::Pass::ReadLineEnd(const char* p, const char* end) {
+  const char c = *p++;
+  if (file_.Read(c) == Lines::Step::kLineEnd) {
+    // Where neither CR nor LF can start the placeholder, the joined CR LF
+    // goes to the copy as it is, and ends a line there too.
+    if (held_ == 0 && !line_end_may_match_) {
+      if (copy_.ReadLineEnd()) Put(kCrLf.data(), kCrLf.size());
+    } else {
+      Join(kCrLf);
+    }
   }
+  if (c == '\r' && p < end && *p == '\n') file_.Read(*p++);
+  return p;
 }
 
-void ConfigurationRewriter::MatchByte(char c) {
-  if (held_ == 0 && !first_[static_cast<unsigned char>(c)]) {
-    WriteByte(c);
-    return;
+// Bytes that the file's lines wrote into the joined text.
+inline void ConfigurationRewriter::Pass::Join(std::string_view joined) {
+  const char* const end = joined.data() + joined.size();
+  for (const char* p = joined.data(); p < end;) p = Match(p, end, joined_keys_);
+}
+
+// The placeholder matcher. The joined text goes on from the bytes held with
+// the bytes from `p` on; it decides what it can about them and returns the
+// first byte it did not take. A byte whose key is kStop, like the end, is
+// where what is known ends: the bytes before it that begin a placeholder are
+// held. Never called at such a byte with nothing held.
+inline const char* ConfigurationRewriter::Pass::Match(const char* p, const char* end,
+                                                      const Key* keys) {
+  // Most bytes start no placeholder.
+  if (held_ == 0 && keys[Byte(*p)] != pattern_[0]) {
+    WriteByte(*p);
+    return p + 1;
   }
-  hold_[held_++] = c;
-  // No placeholder starts at the first held byte: it is plain text, and the
-  // search goes on from the next one.
-  while (held_ > 0 && !HoldIsPlaceholderStart()) {
-    WriteByte(hold_[0]);
-    --held_;
-    std::copy(hold_ + 1, hold_ + 1 + held_, hold_);
+  return MatchFrom(p, end, keys);
+}
+
+const char* ConfigurationRewriter::Pass::MatchFrom(const char* p, const char* end,
+                                                   const Key* keys) {
+  if (held_ == 0 && static_cast<size_t>(end - p) >= kPlaceholderSize && SpelledAsPlaceholder(p)) {
+    WriteClientDirectory();
+    return p + kPlaceholderSize;
   }
-  if (held_ == kHoldSize) {
+  const Key* const pattern = pattern_ + held_;
+  const size_t wanted = std::min(kPlaceholderSize - held_, static_cast<size_t>(end - p));
+  size_t n = 0;
+  while (n < wanted && keys[Byte(p[n])] == pattern[n]) ++n;
+  const char* const q = p + n;
+  const size_t matched = held_ + n;
+  if (matched == kPlaceholderSize) {
     held_ = 0;
     WriteClientDirectory();
+    return q;
   }
+  if (q == end || keys[Byte(*q)] == kStop) {
+    std::copy(p, q, hold_ + held_);
+    held_ = matched;
+    return q;
+  }
+  // No placeholder starts at the first byte: it is text, and the search
+  // resumes at the byte after it.
+  if (held_ == 0) {
+    WriteByte(*p);
+    return p + 1;
+  }
+  char rest[kPlaceholderSize];
+  const size_t rest_size = held_ - 1;
+  std::copy(hold_ + 1, hold_ + held_, rest);
+  held_ = 0;
+  WriteByte(hold_[0]);
+  Join(std::string_view(rest, rest_size));
+  return p;
 }
 
-bool ConfigurationRewriter::HoldIsPlaceholderStart() const {
-  for (size_t i = 0; i < held_; ++i) {
-    if (upper_[static_cast<unsigned char>(hold_[i])] != pattern_[i]) return false;
+// Whether the bytes at `p` are the placeholder in some mix of small and
+// capital letters, compared a block at a time: so it is spelled wherever it
+// is found in practice. A spelling with other bytes that the mapping gives
+// the same upper case is left to the comparison through the mapping.
+inline bool ConfigurationRewriter::Pass::SpelledAsPlaceholder(const char* p) const {
+  if constexpr (kCompareVectors) {
+    for (const size_t at : {size_t{0}, kBlockSize, kPlaceholderSize - kBlockSize}) {
+      Vector x, small, capital;
+      std::memcpy(&x, p + at, sizeof x);
+      std::memcpy(&small, small_ + at, sizeof small);
+      std::memcpy(&capital, capital_ + at, sizeof capital);
+      const auto same = (x == small) | (x == capital);
+      Word halves[2];
+      std::memcpy(halves, &same, sizeof halves);
+      if ((halves[0] & halves[1]) != ~Word{0}) return false;
+    }
+    return true;
+  }
+  for (size_t i = 0; i < kPlaceholderWords; ++i) {
+    Word x, small, capital;
+    std::memcpy(&x, p + PlaceholderWordAt(i), sizeof x);
+    std::memcpy(&small, small_ + PlaceholderWordAt(i), sizeof small);
+    std::memcpy(&capital, capital_ + PlaceholderWordAt(i), sizeof capital);
+    if ((ExactZeroBytes(x ^ small) | ExactZeroBytes(x ^ capital)) != kHighs) return false;
   }
   return true;
 }
 
-// The `kHoldSize` bytes at `p` are the placeholder in some case.
-inline bool ConfigurationRewriter::WindowIsPlaceholder(const char* p) const {
-  if (!ascii_fold_) return WindowMatchesPattern(p);
-  // Most '%' that are not a placeholder fail in the first word.
-  if (((LoadWord(p) | case_bits_[0]) ^ folded_[0]) != 0) return false;
-  Word differ = 0;
-  for (size_t w = 1; w < kFoldWords; ++w) {
-    differ |= (LoadWord(p + FoldWordOffset(w)) | case_bits_[w]) ^ folded_[w];
-  }
-  return differ == 0;
+void ConfigurationRewriter::Pass::WriteClientDirectory() {
+  if (!client_dir_is_text_) return Write(client_dir_);
+  if (client_dir_.empty()) return;
+  Put(client_dir_.data(), client_dir_.size());
+  copy_.ReadText();
 }
 
-bool ConfigurationRewriter::WindowMatchesPattern(const char* p) const {
-  for (size_t i = 0; i < kHoldSize; ++i) {
-    if (upper_[static_cast<unsigned char>(p[i])] != pattern_[i]) return false;
+// Text of the copy that may hold NUL, CR and LF.
+void ConfigurationRewriter::Pass::Write(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && !copy_.Ended()) {
+    p = CopyText(p, end);
+    if (p < end) WriteByte(*p++);
   }
-  return true;
 }
 
-void ConfigurationRewriter::WriteByte(char c) {
-  if (out_ended_) return;
-  switch (c) {
-    case '\0':
-      out_ended_ = true;
+inline void ConfigurationRewriter::Pass::WriteByte(char c) {
+  switch (copy_.Read(c)) {
+    case Lines::Step::kText:
+      Put(&c, 1);
       return;
-    case '\r':
-      PutCrLf();
-      out_cr_ = true;
-      out_open_ = false;
+    case Lines::Step::kLineEnd:
+      Put(kCrLf.data(), kCrLf.size());
       return;
-    case '\n':
-      if (out_cr_) {
-        out_cr_ = false;
-        return;
-      }
-      PutCrLf();
-      out_open_ = false;
+    case Lines::Step::kNothing:
       return;
-    default:
-      WritePlain(&c, 1);
   }
 }
 
-void ConfigurationRewriter::WriteClientDirectory() {
-  if (!client_dir_plain_) {
-    for (const char c : client_dir_) WriteByte(c);
-    return;
-  }
-  if (!client_dir_.empty()) WritePlain(client_dir_.data(), client_dir_.size());
-}
-
-// Bytes of the replaced text that are neither NUL, CR nor LF.
-void ConfigurationRewriter::WritePlain(const char* p, size_t size) {
-  if (out_ended_) return;
-  Put(p, size);
-  out_cr_ = false;
-  out_open_ = true;
-}
-
-void ConfigurationRewriter::Put(const char* p, size_t size) {
-  if (size <= output_size_ - used_) {
+// Into the output buffer, handed to the sink each time it is full.
+inline void ConfigurationRewriter::Pass::Put(const char* p, size_t size) {
+  if (size < output_size_ - used_) {
     std::memcpy(output_.get() + used_, p, size);
     used_ += size;
     return;
   }
-  PutSlow(p, size);
+  PutAndFlush(p, size);
 }
 
-void ConfigurationRewriter::PutCrLf() { Put("\r\n", 2); }
-
-// Fills the buffer and hands it on as often as needed.
-void ConfigurationRewriter::PutSlow(const char* p, size_t size) {
-  while (size > output_size_ - used_) {
-    const size_t part = output_size_ - used_;
+void ConfigurationRewriter::Pass::PutAndFlush(const char* p, size_t size) {
+  while (size > 0) {
+    const size_t part = std::min(size, output_size_ - used_);
     std::memcpy(output_.get() + used_, p, part);
     used_ += part;
     p += part;
     size -= part;
-    Flush();
+    if (used_ == output_size_) Flush();
   }
-  std::memcpy(output_.get() + used_, p, size);
-  used_ += size;
 }
 
-void ConfigurationRewriter::Flush() {
+void ConfigurationRewriter::Pass::Flush() {
   if (used_ == 0) return;
-  const size_t size = used_;
-  used_ = 0;
-  sink_(std::string_view(output_.get(), size));
+  sink_(std::string_view(output_.get(), std::exchange(used_, 0)));
 }
+
+ConfigurationRewriter::ConfigurationRewriter(std::string_view client_dir,
+                                             const unsigned char* upper, Sink sink,
+                                             size_t output_size)
+    : pass_(std::make_unique<Pass>(client_dir, upper, std::move(sink), output_size)) {}
+
+ConfigurationRewriter::~ConfigurationRewriter() = default;
+
+void ConfigurationRewriter::Feed(std::string_view piece) {
+  pass_->Feed(piece.data(), piece.data() + piece.size());
+}
+
+void ConfigurationRewriter::Finish() { pass_->Finish(); }
+
+bool ConfigurationRewriter::Done() const { return pass_->Done(); }

@@ -20,6 +20,7 @@
 #include "fault_support.h"
 #include "launch/rewrite.h"
 #include "platform/text.h"
+#include "rewrite_reference.h"
 
 using namespace std::string_literals;
 

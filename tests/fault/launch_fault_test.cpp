@@ -19,6 +19,7 @@
 #include "fault_support.h"
 #include "launch/rewrite.h"
 #include "platform/text.h"
+#include "rewrite_reference.h"
 
 using namespace std::string_literals;
 using Args = std::vector<std::string>;

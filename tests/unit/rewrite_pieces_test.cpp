@@ -1,7 +1,7 @@
 // The one-pass rewrite against the whole-text rewrite on every short sequence
 // of the tokens that steer it (a '%', whole and broken placeholders, NUL, CR,
 // LF, plain text), fed in two pieces split at every byte, with and without a
-// long tail that lets the fast paths look ahead.
+// long tail that puts whole placeholders and words in one piece.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,13 +9,14 @@
 
 #include "launch/rewrite.h"
 #include "platform/text.h"
+#include "rewrite_reference.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-// With the launch's own output buffer, which lets the fast paths run, and
-// with a tiny one, which keeps to the general steps.
+// With the launch's own output buffer, and with a tiny one that the copy
+// fills over and over.
 std::string RewriteInTwoPieces(const std::string& content, size_t split, const std::string& dir,
                                bool tiny_output) {
   std::string copy;

@@ -11,6 +11,7 @@
 #include "launch/launch.h"
 #include "launch/rewrite.h"
 #include "platform/text.h"
+#include "rewrite_reference.h"
 #include "temp_folder.h"
 
 using namespace std::string_literals;
@@ -50,8 +51,8 @@ UpperTable ForeignUpper() {
 
 // A mapping no system has, under which CR, LF and NUL compare equal to
 // letters of the placeholder (a line ending can begin it: CR LF reads "%P")
-// and other bytes can start it: every shortcut of the one-pass rewrite must
-// then step aside.
+// and other bytes can start it: more bytes matter than the usual four, and a
+// placeholder can run across a line ending.
 UpperTable HostileUpper() {
   UpperTable upper = AsciiUpper();
   upper['\r'] = '%';
@@ -250,8 +251,8 @@ TEST(ConfigurationRewriter, MatchesTheWholeTextRewriteOnRandomFiles) {
     for (int round = 0; round < 2000; ++round) {
       const std::string input = RandomConfiguration(random, spellings);
       const std::string& dir = dirs[random() % std::size(dirs)];
-      // Small pieces cross every boundary; larger ones let whole placeholders
-      // and runs of words through at once.
+      // Small pieces cross every boundary; larger ones hold whole placeholders
+      // and runs of words.
       const size_t chunk = 1 + random() % (random() % 2 != 0 ? 40 : 400);
       const size_t output_size = 1 + random() % 100;
       ASSERT_EQ(Printable(Streamed(input, dir, table.upper.data(), chunk, output_size)),
@@ -295,9 +296,11 @@ TEST(WriteLaunchCopy, MatchesTheWholeTextRewriteAcrossReads) {
     std::string content;
   } cases[] = {
       {"CR LF, a placeholder and a near miss across reads", near_miss + "tail"},
-      {"NUL in the second read", crlf + "ab\0" + kHolder + std::string(kRead, 'y')},
+      {"NUL in the second read", crlf + "ab\0"s + kHolder + std::string(kRead, 'y')},
       {"empty", ""},
   };
+  // The NUL really is in the second read, with a placeholder after it.
+  ASSERT_EQ(cases[1].content.find('\0'), kRead + 3);
   TempFolder folder;
   for (const auto& c : cases) {
     WriteBytes(folder / "Prod.kovra", c.content);

@@ -1,14 +1,32 @@
+// The rewrite's rules on the cases that show them: the whole-text reference
+// piece by piece, and the launch's one-pass rewrite beside it.
 #include "launch/rewrite.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
+#include "rewrite_reference.h"
 
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
+
+namespace {
+
+// The launch's rewrite, the whole file in one piece.
+std::string OnePass(std::string_view content, std::string_view client_dir) {
+  std::string copy;
+  ConfigurationRewriter rewriter(client_dir, AnsiUpperCaseTable(),
+                                 [&copy](std::string_view piece) { copy.append(piece); });
+  rewriter.Feed(content);
+  rewriter.Finish();
+  return copy;
+}
+
+}  // namespace
 
 TEST(SplitLines, EndsLinesAtCrLfCrAndLfAndTheTextAtNul) {
   static const struct {
@@ -87,16 +105,20 @@ TEST(RewriteConfiguration, ReplacesThePlaceholderAndWritesCrLfLines) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RewriteConfiguration(c.input, dir, upper), c.output) << c.label;
+    EXPECT_EQ(OnePass(c.input, dir), c.output) << c.label << ", one pass";
   }
 }
 
 TEST(RewriteConfiguration, ClientDirectoryWithLineBreaksIsSplitAgain) {
   const unsigned char* upper = AnsiUpperCaseTable();
-  EXPECT_EQ(
-      RewriteConfiguration("x%programfiles%\\navision\\axapta clienty", "a\rb\nc\r\nd", upper),
+  const std::string with_breaks = "x%programfiles%\\navision\\axapta clienty";
+  const std::string expected =
       "xa\r\nb\r\nc\r\nd"
-      "y\r\n");
+      "y\r\n";
+  EXPECT_EQ(RewriteConfiguration(with_breaks, "a\rb\nc\r\nd", upper), expected);
+  EXPECT_EQ(OnePass(with_breaks, "a\rb\nc\r\nd"), expected);
   // No registration: the placeholder is removed.
-  EXPECT_EQ(RewriteConfiguration("[%programfiles%\\Navision\\Axapta Client]\n", "", upper),
-            "[]\r\n");
+  const std::string no_registration = "[%programfiles%\\Navision\\Axapta Client]\n";
+  EXPECT_EQ(RewriteConfiguration(no_registration, "", upper), "[]\r\n");
+  EXPECT_EQ(OnePass(no_registration, ""), "[]\r\n");
 }

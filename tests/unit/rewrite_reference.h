@@ -1,0 +1,27 @@
+// The rewrite of a configuration file into its launch copy in its plainest
+// form, on the whole text at once: the reference that the tests and the
+// fuzzer hold the launch's one-pass rewrite to.
+#ifndef KOVRA_TESTS_REWRITE_REFERENCE_H_
+#define KOVRA_TESTS_REWRITE_REFERENCE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Lines of a text: a line ends at CR LF, a lone CR or a lone LF; a final line
+// ending starts no extra line; a NUL ends the text.
+std::vector<std::string> SplitLines(std::string_view text);
+// Each line followed by CR LF, the last one included.
+std::string JoinLines(const std::vector<std::string>& lines);
+// Every occurrence of `from` replaced by `to`, found left to right with
+// letters compared through `upper` (one entry per byte value); the search
+// resumes after each replaced occurrence.
+std::string ReplaceIgnoreCase(std::string_view text, std::string_view from, std::string_view to,
+                              const unsigned char* upper);
+
+// The whole rewrite: the file's lines joined with CR LF, every placeholder
+// replaced by `client_dir`, split into lines again and written with CR LF.
+std::string RewriteConfiguration(std::string_view content, std::string_view client_dir,
+                                 const unsigned char* upper);
+
+#endif  // KOVRA_TESTS_REWRITE_REFERENCE_H_
