@@ -106,7 +106,6 @@ constexpr size_t PlaceholderWordAt(size_t i) {
   return i + 1 < kPlaceholderWords ? i * sizeof(Word) : kPlaceholderSize - sizeof(Word);
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Four byte values, each in every byte of a block.
