@@ -207,6 +207,9 @@ case_signed_wine() {
   served_key='HKCR\Axapta.AXCFile\shell\open\command'
   client='C:\Navision\Axapta Client\Bin\ax32.exe'
   mkdir -p "$WORK/home"
+  # A registration of ours left by another test would be kept by the first
+  # run: start from none.
+  wine_run reg delete 'HKCR\Axapta.Dravelo.AXCFile' /f || true
   wine_run reg add "$served_key" /ve /d "\"$client\" \"%1\"" /f || fail "seeding the client"
 
   wine_run "$setup" /S || fail "the signed setup: $(cat "$WORK/wine.out")"

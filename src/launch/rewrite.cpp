@@ -220,6 +220,8 @@ ConfigurationRewriter::Pass::Pass(std::string_view client_dir, const unsigned ch
   if (!few_that_matter_) return;
   that_matter.resize(std::size(needles_.word), that_matter[0]);
   for (size_t i = 0; i < std::size(needles_.word); ++i) {
+    // cppcheck does not know vector types: the sum is the byte in every lane.
+    // cppcheck-suppress constStatement
     needles_.vector[i] = Vector{} + Byte(that_matter[i]);
     needles_.word[i] = kOnes * Byte(that_matter[i]);
   }
