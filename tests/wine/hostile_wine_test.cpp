@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "wine_case.h"
 #include "wine_session.h"
 
 namespace {
@@ -29,14 +30,8 @@ Record ReadRecord(const std::string& client_unix) {
   return record;
 }
 
-class WineHostileInput : public testing::Test {
+class WineHostileInput : public WineCase {
  protected:
-  void SetUp() override {
-    ResetRegistry();
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = FreshFolder(std::string(info->test_suite_name()) + "." + info->name());
-  }
-
   // Registers a recording client at <folder>/<relative>; its Unix path.
   std::string RegisterClient(const std::string& relative) const {
     const std::string client = folder_ + "/" + relative;
@@ -48,8 +43,6 @@ class WineHostileInput : public testing::Test {
     EXPECT_EQ(StartKovraConfig({"/firstrun"}).Wait(60).exit_code, 0);
     return client;
   }
-
-  std::string folder_;
 };
 
 }  // namespace

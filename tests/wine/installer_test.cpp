@@ -6,8 +6,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "wine_case.h"
 #include "wine_session.h"
 
 namespace {
@@ -61,18 +63,14 @@ class InstallerTest : public testing::Test {
     if (*kSetupExe == '\0') GTEST_SKIP() << "no Windows installer in this build (no makensis)";
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     folder_ = FreshFolder(std::string("Installer.") + info->name());
-    // Wine mirrors Start-menu entries into the Unix desktop of $HOME: a home
-    // of the test's own keeps the tester's menus clean.
-    const char* home = getenv("HOME");
-    saved_home_ = home != nullptr ? home : "";
     fs::create_directories(folder_ + "/home");
-    setenv("HOME", (folder_ + "/home").c_str(), 1);
+    home_.emplace(folder_ + "/home");
     Clean();
   }
   void TearDown() override {
     if (*kSetupExe == '\0') return;
     Clean();
-    setenv("HOME", saved_home_.c_str(), 1);
+    home_.reset();
   }
 
   // No registration, no installed program, no uninstall entry.
@@ -106,7 +104,7 @@ class InstallerTest : public testing::Test {
 
   std::string folder_;
   std::string client_unix_;
-  std::string saved_home_;
+  std::optional<ScopedHome> home_;
   int scripts_ = 0;
 };
 

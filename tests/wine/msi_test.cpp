@@ -7,10 +7,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "wine_case.h"
 #include "wine_session.h"
 
 namespace {
@@ -101,16 +103,14 @@ class MsiTest : public testing::Test {
     if (*kMsi == '\0') GTEST_SKIP() << "no Windows Installer package in this build (no wixl)";
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     folder_ = FreshFolder(std::string("Msi.") + info->name());
-    const char* home = getenv("HOME");
-    saved_home_ = home != nullptr ? home : "";
     fs::create_directories(folder_ + "/home");
-    setenv("HOME", (folder_ + "/home").c_str(), 1);
+    home_.emplace(folder_ + "/home");
     Clean();
   }
   void TearDown() override {
     if (*kMsi == '\0') return;
     Clean();
-    setenv("HOME", saved_home_.c_str(), 1);
+    home_.reset();
   }
 
   // Neither package installed, no registration.
@@ -157,7 +157,7 @@ class MsiTest : public testing::Test {
   }
 
   std::string folder_;
-  std::string saved_home_;
+  std::optional<ScopedHome> home_;
   int runs_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "wine_case.h"
 #include "wine_session.h"
 
 extern char** environ;
@@ -35,17 +36,7 @@ std::string FirstBoxText() {
   return Unescaped(box.output.substr(begin, end == std::string::npos ? end : end - begin));
 }
 
-class WineStore : public testing::Test {
- protected:
-  void SetUp() override {
-    ResetRegistry();
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = FreshFolder(std::string(info->test_suite_name()) + "." + info->name());
-  }
-  std::string At(const std::string& relative) const { return folder_ + "/" + relative; }
-
-  std::string folder_;
-};
+class WineStore : public WineCase {};
 
 // Wine keeps a value of any type with no data (its reg import takes
 // "hex(4):" as a DWORD of no bytes, and reg add makes an empty REG_BINARY),

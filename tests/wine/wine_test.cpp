@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "wine_case.h"
 #include "wine_session.h"
 
 namespace {
@@ -129,18 +130,7 @@ void ExpectRegistration(const std::string& client_path) {
   }
 }
 
-class WineTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ResetRegistry();
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = FreshFolder(std::string(info->test_suite_name()) + "." + info->name());
-  }
-  // A path in the test's own folder.
-  std::string At(const std::string& relative) const { return folder_ + "/" + relative; }
-
-  std::string folder_;
-};
+class WineTest : public WineCase {};
 
 TEST_F(WineTest, FirstRunWritesTheRegistrationAndShowsNothing) {
   const std::string client = InstallClient(At("Navision/Axapta Client/Bin/ax32.exe"));

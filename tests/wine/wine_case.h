@@ -1,0 +1,45 @@
+// What every Wine test case starts from: a folder of its own and, where the
+// case installs something, a home of its own.
+#ifndef KOVRA_TESTS_WINE_WINE_CASE_H_
+#define KOVRA_TESTS_WINE_WINE_CASE_H_
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "wine_session.h"
+
+// A fresh folder named after the test (Suite.Name), with the program's and
+// the served product's registrations removed.
+class WineCase : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRegistry();
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = FreshFolder(std::string(info->test_suite_name()) + "." + info->name());
+  }
+  // A path in the test's own folder.
+  std::string At(const std::string& relative) const { return folder_ + "/" + relative; }
+
+  std::string folder_;
+};
+
+// $HOME set to `home` while it lives. Wine mirrors Start-menu entries into
+// the Unix desktop of $HOME: a home of the test's own keeps the tester's
+// menus clean.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const std::string& home) {
+    if (const char* saved = getenv("HOME")) saved_ = saved;
+    setenv("HOME", home.c_str(), 1);
+  }
+  ~ScopedHome() { setenv("HOME", saved_.c_str(), 1); }
+  ScopedHome(const ScopedHome&) = delete;
+  ScopedHome& operator=(const ScopedHome&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+#endif  // KOVRA_TESTS_WINE_WINE_CASE_H_
