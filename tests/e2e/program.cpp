@@ -154,3 +154,19 @@ int WaitFor(pid_t pid) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
+
+uid_t UserForModes(const Sandbox& box, std::string* why_not) {
+  if (geteuid() != 0) return kNoUser;
+  struct stat parent;
+  if (stat(std::filesystem::path(box.root()).parent_path().c_str(), &parent) != 0 ||
+      (parent.st_mode & S_IXOTH) == 0) {
+    *why_not = "the temporary folder is closed to other users";
+    return kNoUser;
+  }
+  const uid_t user = 65534;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(box.root())) {
+    if (lchown(entry.path().c_str(), user, user) != 0) *why_not = "cannot hand over the sandbox";
+  }
+  if (chown(box.root().c_str(), user, user) != 0) *why_not = "cannot hand over the sandbox";
+  return user;
+}

@@ -68,4 +68,12 @@ pid_t StartOnStore(const Sandbox& box, const char* tool, const std::vector<std::
 // Waits for `pid`: its exit code, or minus the signal that ended it.
 int WaitFor(pid_t pid);
 
+// "Run as we are", for the `as_user` arguments.
+constexpr uid_t kNoUser = static_cast<uid_t>(-1);
+// Root reads and writes past a folder's mode, so root's run hands the
+// sandbox to the unprivileged "nobody" and runs the store as that user: that
+// user, kNoUser to run as we are, or kNoUser with `why_not` set when the
+// test cannot run.
+uid_t UserForModes(const Sandbox& box, std::string* why_not);
+
 #endif  // KOVRA_TESTS_E2E_PROGRAM_H_

@@ -26,16 +26,24 @@ const std::string kCommandKey = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command"
 
 std::string StoreFolder(const Sandbox& box) { return box.config_dir() + "/kovra"; }
 
+// The store tool of the tests: one value set or read per run.
+pid_t StartStoreTool(const Sandbox& box, const std::vector<std::string>& arguments,
+                     uid_t as_user = kNoUser) {
+  return StartOnStore(box, STORE_TOOL_PATH, arguments, as_user);
+}
+
 }  // namespace
 
 // Every reader sees all five values of one transaction, and no writer's
 // transaction is lost: the last number is the count of all transactions.
+// Many more writers at once, each of a key of its own, lose no key either.
 TEST(StoreFaults, ReadersSeeWholeTransactionsWhileManyWrite) {
   Sandbox box;
   constexpr int kWriters = 6;
   constexpr int kTransactions = 25;
   constexpr int kReaders = 6;
-  std::vector<pid_t> writers, readers, setters;
+  constexpr int kKeyWriters = 48;
+  std::vector<pid_t> writers, readers, setters, key_writers;
   for (int i = 0; i < kReaders; ++i) readers.push_back(StartFaultTool(box, {"read", "150", "all"}));
   for (int i = 0; i < kWriters; ++i) {
     writers.push_back(StartFaultTool(box, {"write", std::to_string(kTransactions)}));
@@ -44,14 +52,24 @@ TEST(StoreFaults, ReadersSeeWholeTransactionsWhileManyWrite) {
   for (int i = 0; i < 4; ++i) {
     setters.push_back(StartFaultTool(box, {"set", "/opt/client" + std::to_string(i) + "/ax32"}));
   }
+  for (int i = 0; i < kKeyWriters; ++i) {
+    key_writers.push_back(StartStoreTool(
+        box, {"set", "\\Test\\K" + std::to_string(i), "v", "value " + std::to_string(i)}));
+  }
   for (pid_t pid : writers) EXPECT_EQ(WaitFor(pid), 0) << "writer";
   for (pid_t pid : readers) EXPECT_EQ(WaitFor(pid), 0) << "reader";
   for (pid_t pid : setters) EXPECT_EQ(WaitFor(pid), 0) << "setter";
+  for (pid_t pid : key_writers) EXPECT_EQ(WaitFor(pid), 0) << "key writer";
 
   const std::vector<std::string> values = TransactionInStore(box);
   EXPECT_EQ(WhyNotOneTransaction(values), "");
   EXPECT_EQ(values.front(), std::to_string(kWriters * kTransactions));
   EXPECT_EQ(StoreData(box.StorePath(), kCommandKey, "ax32.exe").rfind("/opt/client", 0), 0u);
+  for (int i = 0; i < kKeyWriters; ++i) {
+    EXPECT_EQ(StoreData(box.StorePath(), "\\Test\\K" + std::to_string(i), "v"),
+              "value " + std::to_string(i) + '\0')
+        << i;
+  }
   EXPECT_EQ(NamesStartingWith(StoreFolder(box), kNewFilePrefix), std::vector<std::string>{});
 }
 
@@ -61,6 +79,8 @@ TEST(StoreFaults, ReadersSeeWholeTransactionsWhileManyWrite) {
 // killed writer left lies in the folder, until the next writer clears it.
 TEST(StoreFaults, WriterKilledAtRandomMomentsManyTimes) {
   Sandbox box;
+  // A key that no killed writer writes stays as it was.
+  ASSERT_EQ(WaitFor(StartStoreTool(box, {"set", "\\Keep", "", "kept"})), 0);
   ASSERT_EQ(WaitFor(StartFaultTool(box, {"write", "1"})), 0);
   const pid_t reader = StartFaultTool(box, {"read", "100000000", "prefix"});
   std::mt19937 random(20261218);
@@ -73,6 +93,7 @@ TEST(StoreFaults, WriterKilledAtRandomMomentsManyTimes) {
 
     const std::vector<std::string> values = TransactionInStore(box);
     ASSERT_EQ(WhyNotAPrefix(values), "") << "round " << round;
+    EXPECT_EQ(StoreData(box.StorePath(), "\\Keep", ""), "kept\0"s) << "round " << round;
     EXPECT_GE(Generation(values.front()), newest) << "round " << round;
     newest = Generation(values.front());
     EXPECT_LE(NamesStartingWith(StoreFolder(box), kNewFilePrefix).size(), 1u) << "round " << round;
@@ -166,6 +187,25 @@ TEST(StoreFaults, FullTmpfsKeepsTheOldRegistration) {
   run = box.Run({"/register", "/new/Bin/ax32"});
   EXPECT_EQ(run.error_output, "");
   EXPECT_EQ(StoreData(box.StorePath(), kCommandKey, "ax32.exe"), "/new/Bin/ax32\0"s);
+}
+
+// A folder that may not be written (mode 0555, for root's run as an
+// unprivileged user, since root writes past a mode) and without its lock
+// file: the store is read, a write is refused, and the store stays as it was.
+TEST(StoreFaults, ReadOnlyFolderModeIsReadAndNeverWritten) {
+  Sandbox box;
+  std::string why_not;
+  const uid_t user = UserForModes(box, &why_not);
+  if (!why_not.empty()) GTEST_SKIP() << why_not;
+  ASSERT_EQ(WaitFor(StartStoreTool(box, {"set", "\\K", "v", "x"}, user)), 0);
+  const std::string folder = StoreFolder(box);
+  const std::string before = ReadBytes(box.StorePath());
+  std::filesystem::remove(folder + "/HKEY_CLASSES_ROOT.reg.lock");
+  chmod(folder.c_str(), 0555);
+  EXPECT_EQ(WaitFor(StartStoreTool(box, {"get", "\\K", "v"}, user)), 0);
+  EXPECT_EQ(WaitFor(StartStoreTool(box, {"set", "\\K", "v", "y"}, user)), 1);
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ReadBytes(box.StorePath()), before);
 }
 
 // A read-only folder, which root cannot write past either: a read-only mount.
