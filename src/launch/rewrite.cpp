@@ -231,7 +231,7 @@ ConfigurationRewriter::Pass::Pass(std::string_view client_dir, const unsigned ch
 
 void ConfigurationRewriter::Pass::Feed(const char* p, const char* const end) {
   while (p < end && !Done()) {
-    if (held_ == 0 && !matters_[Byte(*p)]) {
+    if (held_ == 0 && !IsLineByte(*p)) {
       p = CopyText(p, end);
       if (p == end) return;
     }
@@ -252,7 +252,7 @@ void ConfigurationRewriter::Pass::Finish() {
   Flush();
 }
 
-// Copies the file from `p` on, a byte of text, into the copy up to the first
+// Copies the file from `p` on, a byte that is not NUL, CR or LF, into the copy up to the first
 // byte it cannot take where it stands, and returns that byte (`end` when there
 // is none). On the way it takes the line endings and the placeholders spelled
 // as such that it meets, as long as nothing is held and they go to the copy
@@ -260,6 +260,7 @@ void ConfigurationRewriter::Pass::Finish() {
 // is a run of text. So both lines stay in the same state: within a line of
 // text, or just past its ending.
 inline const char* ConfigurationRewriter::Pass::CopyText(const char* p, const char* end) {
+  const char* const start = p;
   bool in_line = true;  // what was taken last: text, or a line ending
   if (few_that_matter_ && output_size_ >= kStepSize) {
     // In locals: the compiler must assume that a store into the output
@@ -283,15 +284,26 @@ inline const char* ConfigurationRewriter::Pass::CopyText(const char* p, const ch
       in_line = in_line || text != 0;
       if (text == kBlockSize) continue;
       const char c = *p;
-      if ((c == '\n' || (c == '\r' && end - p >= 2)) && !line_end_may_match_) {
+      if (c == '\n' || c == '\r') {
+        if (line_end_may_match_ || end - p < 2) break;  // an LF may follow
         p += c == '\r' && p[1] == '\n' ? 2 : 1;
         std::memcpy(output + used, kCrLf.data(), kCrLf.size());
         used += kCrLf.size();
         in_line = false;
         continue;
       }
-      if (c == '\0' || !client_dir_is_line_text_ ||
-          static_cast<size_t>(end - p) < kPlaceholderSize || !SpelledAsPlaceholder(p)) {
+      if (c == '\0') break;
+      // A possible start of the placeholder, already in the output: text when
+      // the next byte neither goes on with it nor leaves it open.
+      const Key next = file_keys_[Byte(p[1])];
+      if (next != pattern_[1] && next != kStop) {
+        ++p;
+        ++used;
+        in_line = true;
+        continue;
+      }
+      if (!client_dir_is_line_text_ || static_cast<size_t>(end - p) < kPlaceholderSize ||
+          !SpelledAsPlaceholder(p)) {
         break;
       }
       p += kPlaceholderSize;
@@ -306,6 +318,7 @@ inline const char* ConfigurationRewriter::Pass::CopyText(const char* p, const ch
   const char* const text = p;
   while (p < end && !matters_[Byte(*p)]) ++p;
   Put(text, static_cast<size_t>(p - text));
+  if (p == start) return p;
   if (in_line || p != text) {
     file_.ReadText();
     copy_.ReadText();
