@@ -224,6 +224,7 @@ ConfigurationRewriter::Pass::Pass(std::string_view client_dir, const unsigned ch
   if (!few_that_matter_) return;
   that_matter.resize(std::size(needles_.word), that_matter[0]);
   for (size_t i = 0; i < std::size(needles_.word); ++i) {
+    // cppcheck-suppress constStatement ; it takes the vector type for an array
     needles_.vector[i] = Vector{} + Byte(that_matter[i]);
     needles_.word[i] = kOnes * Byte(that_matter[i]);
   }
@@ -252,13 +253,13 @@ void ConfigurationRewriter::Pass::Finish() {
   Flush();
 }
 
-// Copies the file from `p` on, a byte that is not NUL, CR or LF, into the copy up to the first
-// byte it cannot take where it stands, and returns that byte (`end` when there
-// is none). On the way it takes the line endings and the placeholders spelled
-// as such that it meets, as long as nothing is held and they go to the copy
-// unchanged: a line ending as CR LF, a placeholder as a client directory that
-// is a run of text. So both lines stay in the same state: within a line of
-// text, or just past its ending.
+// Copies the file from `p` on (a byte that is not NUL, CR or LF) into the copy
+// up to the first byte it cannot take where it stands, and returns that byte
+// (`end` when there is none). On the way it takes the line endings and the
+// spelled placeholders it meets, as long as nothing is held and they reach the
+// copy unchanged: a line ending as CR LF, a placeholder as a client directory
+// that is a run of text. So both lines stay in the same state: within a line
+// of text, or just past its ending.
 inline const char* ConfigurationRewriter::Pass::CopyText(const char* p, const char* end) {
   const char* const start = p;
   bool in_line = true;  // what was taken last: text, or a line ending
@@ -443,12 +444,12 @@ void ConfigurationRewriter::Pass::Write(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end && !copy_.Ended()) {
-    const char* const text = std::find_if(p, end, IsLineByte);
-    if (text != p) {
-      Put(p, static_cast<size_t>(text - p));
+    const char* const run_end = std::find_if(p, end, IsLineByte);
+    if (run_end != p) {
+      Put(p, static_cast<size_t>(run_end - p));
       copy_.ReadText();
     }
-    p = text;
+    p = run_end;
     if (p < end) WriteByte(*p++);
   }
 }
