@@ -85,6 +85,9 @@ constexpr Key kStop = 256;
 using Word = std::uint64_t;
 using Vector = unsigned char __attribute__((vector_size(16)));
 constexpr size_t kBlockSize = sizeof(Vector);
+// The most that one step of the scan writes: a block, or the text of one
+// before a line ending and the ending.
+constexpr size_t kStepSize = kBlockSize + kCrLf.size();
 constexpr bool kCompareVectors = sizeof(void*) >= 8;
 constexpr Word kOnes = ~Word{0} / 0xFF;
 constexpr Word kHighs = kOnes * 0x80;
@@ -170,7 +173,7 @@ class ConfigurationRewriter::Pass {
   void Flush();
 
   const std::string client_dir_;
-  bool client_dir_is_text_;  // it holds no NUL, CR or LF
+  bool client_dir_is_line_text_;  // not empty, and no NUL, CR or LF
   Sink sink_;
   Key pattern_[kPlaceholderSize];  // the placeholder in upper case
   Key file_keys_[256];             // for bytes read straight from the file
@@ -213,7 +216,8 @@ ConfigurationRewriter::Pass::Pass(std::string_view client_dir, const unsigned ch
     matters_[c] = file_keys_[c] == kStop || file_keys_[c] == pattern_[0];
     if (matters_[c]) that_matter += static_cast<char>(c);
   }
-  client_dir_is_text_ = std::none_of(client_dir_.begin(), client_dir_.end(), IsLineByte);
+  client_dir_is_line_text_ =
+      !client_dir_.empty() && std::none_of(client_dir_.begin(), client_dir_.end(), IsLineByte);
   line_end_may_match_ = upper[Byte('\r')] == pattern_[0] || upper[Byte('\n')] == pattern_[0];
   // Usually NUL, CR, LF and '%'.
   few_that_matter_ = kCompareBlocks && that_matter.size() <= std::size(needles_.word);
@@ -229,9 +233,8 @@ ConfigurationRewriter::Pass::Pass(std::string_view client_dir, const unsigned ch
 
 void ConfigurationRewriter::Pass::Feed(const char* p, const char* const end) {
   while (p < end && !Done()) {
-    if (held_ == 0 && !matters_[Byte(*p)]) {
+    if (held_ == 0 && !IsLineByte(*p)) {
       p = CopyText(p, end);
-      file_.ReadText();
       if (p == end) return;
     }
     if (IsLineByte(*p)) {
@@ -251,20 +254,25 @@ void ConfigurationRewriter::Pass::Finish() {
   Flush();
 }
 
-// Copies the text from `p` on into the copy up to the first byte that is
-// NUL, CR, LF or may start a placeholder, and returns that byte (`end` when
-// there is none). The copy must not have ended.
+// Copies the file from `p` on (a byte that is not NUL, CR or LF) into the copy
+// up to the first byte it cannot take where it stands, and returns that byte
+// (`end` when there is none). On the way it takes the line endings and the
+// spelled placeholders it meets, as long as nothing is held and they reach the
+// copy unchanged: a line ending as CR LF, a placeholder as a client directory
+// that is a run of text. So both lines stay in the same state: within a line
+// of text, or just past its ending.
 inline const char* ConfigurationRewriter::Pass::CopyText(const char* p, const char* end) {
   const char* const start = p;
-  if (few_that_matter_ && output_size_ >= kBlockSize) {
+  bool in_line = true;  // what was taken last: text, or a line ending
+  if (few_that_matter_ && output_size_ >= kStepSize) {
     // In locals: the compiler must assume that a store into the output
     // changes any member.
     const Needles& needles = needles_;
     char* const output = output_.get();
-    const size_t output_size = output_size_;
+    const size_t last_step_at = output_size_ - kStepSize;
     size_t used = used_;
     while (static_cast<size_t>(end - p) >= kBlockSize) {
-      if (output_size - used < kBlockSize) {
+      if (used > last_step_at) {
         used_ = used;
         Flush();
         used = 0;
@@ -275,16 +283,51 @@ inline const char* ConfigurationRewriter::Pass::CopyText(const char* p, const ch
       const size_t text = TextInBlock(p, needles);
       used += text;
       p += text;
-      if (text < kBlockSize) {
-        used_ = used;
-        if (p != start) copy_.ReadText();
-        return p;
+      in_line = in_line || text != 0;
+      if (text == kBlockSize) continue;
+      const char c = *p;
+      if (c == '\n' || c == '\r') {
+        if (line_end_may_match_ || end - p < 2) break;  // an LF may follow
+        p += c == '\r' && p[1] == '\n' ? 2 : 1;
+        std::memcpy(output + used, kCrLf.data(), kCrLf.size());
+        used += kCrLf.size();
+        in_line = false;
+        continue;
       }
+      if (c == '\0') break;
+      // A possible start of the placeholder, already in the output: text when
+      // the next byte neither goes on with it nor leaves it open.
+      const Key next = file_keys_[Byte(p[1])];
+      if (next != pattern_[1] && next != kStop) {
+        ++p;
+        ++used;
+        in_line = true;
+        continue;
+      }
+      if (!client_dir_is_line_text_ || static_cast<size_t>(end - p) < kPlaceholderSize ||
+          !SpelledAsPlaceholder(p)) {
+        break;
+      }
+      p += kPlaceholderSize;
+      used_ = used;
+      Put(client_dir_.data(), client_dir_.size());
+      used = used_;
+      in_line = true;
     }
     used_ = used;
   }
-  while (p < end && !matters_[Byte(*p)]) Put(p++, 1);
-  if (p != start) copy_.ReadText();
+  // The last bytes of the piece, too few for a block.
+  const char* const text = p;
+  while (p < end && !matters_[Byte(*p)]) ++p;
+  Put(text, static_cast<size_t>(p - text));
+  if (p == start) return p;
+  if (in_line || p != text) {
+    file_.ReadText();
+    copy_.ReadText();
+  } else {
+    file_.ReadLineEnd();
+    copy_.ReadLineEnd();
+  }
   return p;
 }
 
@@ -392,8 +435,7 @@ inline bool ConfigurationRewriter::Pass::SpelledAsPlaceholder(const char* p) con
 }
 
 void ConfigurationRewriter::Pass::WriteClientDirectory() {
-  if (!client_dir_is_text_) return Write(client_dir_);
-  if (client_dir_.empty()) return;
+  if (!client_dir_is_line_text_) return Write(client_dir_);
   Put(client_dir_.data(), client_dir_.size());
   copy_.ReadText();
 }
@@ -403,7 +445,12 @@ void ConfigurationRewriter::Pass::Write(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end && !copy_.Ended()) {
-    p = CopyText(p, end);
+    const char* const run_end = std::find_if(p, end, IsLineByte);
+    if (run_end != p) {
+      Put(p, static_cast<size_t>(run_end - p));
+      copy_.ReadText();
+    }
+    p = run_end;
     if (p < end) WriteByte(*p++);
   }
 }
