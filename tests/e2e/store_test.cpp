@@ -228,3 +228,19 @@ TEST(Store, AStoreThatIsALinkIsWrittenThroughIt) {
         << c.label;
   }
 }
+
+// Brackets inside data open no key: a value made of millions of them is read
+// and rewritten in memory that grows with the keys, not with the brackets.
+TEST(Store, BracketsInsideDataTakeNoRoomForKeys) {
+  Sandbox box;
+  std::filesystem::create_directories(box.config_dir() + "/kovra");
+  WriteBytes(box.StorePath(),
+             "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\Notes]\r\n\"text\"=\"" +
+                 std::string(20'000'000, '[') + "\"\r\n");
+  // 300 MB of address space: the room for one key per bracket took more.
+  const RunResult run = box.Run(
+      {"-c", "ulimit -v 300000 && exec \"$0\" /register /opt/ax32", KOVRA_CONFIG_PATH}, "/bin/sh");
+  EXPECT_EQ(run.exit_code, 0) << run.error_output;
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_EQ(StoreData(box.StorePath(), kCommandKey, "ax32.exe"), "/opt/ax32\0"s);
+}

@@ -110,7 +110,7 @@ TEST(StoreFaults, WriterKilledAtRandomMomentsManyTimes) {
 // Each write, flush and rename of a registration fails in turn, the way a
 // full or failing disk fails it. The store is always whole: the values
 // written before the failure stay, the failure is reported with the value
-// whose write failed, nothing is left beside the store and its mode stays.
+// whose write failed and the system's reason, nothing is left beside the store and its mode stays.
 TEST(StoreFaults, FailingDiskAtEachStepOfTheRegistration) {
   const std::string old_client = "/old/Bin/ax32";
   const std::string new_client = "/new/Bin/ax32";
@@ -134,8 +134,12 @@ TEST(StoreFaults, FailingDiskAtEachStepOfTheRegistration) {
         EXPECT_EQ(client, new_client + '\0') << fault;
       } else {
         const std::string value = n == 5 ? "ax32.exe" : "";
+        // The injected failures: a full disk, and a flush that fails as a
+        // failing disk does.
+        const std::string why = call == "fsync"s ? "Input/output error" : "No space left on device";
         EXPECT_EQ(run.error_output,
-                  "kovra_config: Fejl - SetAxaptaSti\r\nFailed to set data for '" + value + "'\n")
+                  "kovra_config: Fejl - SetAxaptaSti\r\nFailed to set data for '" + value +
+                      "': " + why + "\n")
             << fault;
         EXPECT_EQ(client, old_client + '\0') << fault;
       }

@@ -35,6 +35,21 @@ std::string_view TrimLeft(std::string_view text) {
   return text;
 }
 
+// The lines whose first character after blanks is '[': at least the keys.
+size_t KeyLineCount(std::string_view text) {
+  size_t count = 0;
+  bool line_start = true;
+  for (const char c : text) {
+    if (c == '\n' || c == '\r') {
+      line_start = true;
+    } else if (line_start && c != ' ' && c != '\t') {
+      count += c == '[';
+      line_start = false;
+    }
+  }
+  return count;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = AsciiLower(c);
@@ -154,9 +169,10 @@ class Parser {
 
   RegStore Parse() {
     RegStore store;
-    // Room for as many keys as the text has brackets: never fewer than it
-    // has keys, and no more than its size allows.
-    if (only_ == nullptr) store.Reserve(std::count(text_.begin(), text_.end(), '['));
+    // Room for as many keys as the text has lines that open with a bracket:
+    // never fewer than it has keys. Brackets inside data count for nothing,
+    // so a value full of them cannot make the room outgrow the text.
+    if (only_ == nullptr) store.Reserve(KeyLineCount(text_));
     RegKey* key = nullptr;
     bool header_seen = false;
     std::string_view line;

@@ -290,7 +290,9 @@ void Registry::WriteString(const std::string& name, const std::string& text) {
   } else {
     RegStore::RemoveLastValue(*key);
   }
-  throw Exception(failed);
+  // The reason, as the file messages give theirs: a full disk and a
+  // read-only one want different fixes.
+  throw Exception(impl_->open_failure.empty() ? failed : failed + ": " + impl_->open_failure);
 }
 
 const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }
