@@ -128,6 +128,23 @@ Function ClientFound
     ; A number: ReadRegStr gives its digits, and the error.
     Push 0
     Return
+  ${Else}
+    ; Binary data or several strings read as nothing, with the error, as a
+    ; missing value does: told apart by the value's name in the key.
+    StrCpy $Index 0
+    ${Do}
+      ClearErrors
+      EnumRegValue $Char HKCR "${COMMAND_KEY}" $Index
+      ${If} ${Errors}
+      ${OrIf} $Char == ""
+        ${ExitDo}
+      ${EndIf}
+      ${If} $Char == "ax32.exe"
+        Push 0
+        Return
+      ${EndIf}
+      IntOp $Index $Index + 1
+    ${Loop}
   ${EndIf}
   Call ServedClientFound
 FunctionEnd

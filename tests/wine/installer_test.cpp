@@ -166,6 +166,32 @@ TEST_F(InstallerTest, SilentInstallWithNothingToFindFinishesWithoutRegistering) 
   }
 }
 
+// A client path of ours that is no text would only be reported, in an error
+// box that nobody answers in an unattended install: the install finishes,
+// the value stays as it was and nothing is registered over it.
+TEST_F(InstallerTest, SilentInstallLeavesAValueOfOursThatIsNoText) {
+  static const struct {
+    const char* label;
+    const char* data;  // REGEDIT4 data of our "ax32.exe"
+  } cases[] = {
+      {"a number", "dword:00000001"},
+      {"binary data", "hex:41,42"},
+      {"several strings", "hex(7):41,00,00,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Clean();
+    SeedClient();
+    ImportRegistry(
+        "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n\"ax32.exe\"=" +
+        std::string(c.data) + "\r\n");
+    EXPECT_EQ(InstallSilently().exit_code, 0);
+    EXPECT_TRUE(fs::exists(InstalledProgram()));
+    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "<not a string>");
+    EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
+  }
+}
+
 // With a user at the installer, the first run opens the dialog only where it
 // finds no client, and the installer waits for the dialog before it offers
 // to close. Had a dialog opened where a client was found, the installer
