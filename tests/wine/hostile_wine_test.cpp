@@ -38,8 +38,7 @@ class WineHostileInput : public WineCase {
     fs::create_directories(fs::path(client).parent_path());
     fs::remove(client + ".record");
     fs::copy_file(WINE_RECORDING_CLIENT, client, fs::copy_options::overwrite_existing);
-    ImportRegistry("[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\r\n@=" +
-                   RegString("\"" + WindowsPath(client) + "\" \"%1\"") + "\r\n");
+    SeedServedProduct(RegString("\"" + WindowsPath(client) + "\" \"%1\""));
     EXPECT_EQ(StartKovraConfig({"/firstrun"}).Wait(60).exit_code, 0);
     return client;
   }

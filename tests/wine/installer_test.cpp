@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr char kUninstallKey[] =
     "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVRA Config";
-constexpr char kServedKey[] = "HKCR\\Axapta.AXCFile\\shell\\open\\command";
-constexpr char kCommandKey[] = "HKCR\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
 // The installer's window takes the caption of its page.
 constexpr char kFolderPage[] = "KOVRA Config Setup: Installation Folder";
 constexpr char kCompletedPage[] = "KOVRA Config Setup: Completed";
@@ -34,16 +32,10 @@ constexpr char kSetupExe[] = "";
 constexpr char kVersion[] = "";
 #endif
 
-std::string DriveC() { return std::string(WINE_STATE_DIR) + "/prefix/drive_c"; }
 std::string InstallDirUnix() { return DriveC() + "/Program Files/KOVRA Config"; }
 std::string InstalledProgram() { return InstallDirUnix() + "/KOVRA_Config.exe"; }
 std::string StartMenuEntry() {
   return DriveC() + "/ProgramData/Microsoft/Windows/Start Menu/Programs/KOVRA Config.lnk";
-}
-
-void SeedServedProduct(const std::string& value_data) {
-  ImportRegistry("[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\r\n@=" + value_data +
-                 "\r\n");
 }
 
 // The uninstaller copies itself away and returns at once; the copy removes
@@ -284,17 +276,10 @@ TEST_F(InstallerTest, SilentUninstallRemovesOnlyWhatIsOurs) {
     const std::string client = SeedClient();
     ASSERT_EQ(InstallSilently().exit_code, 0);
     ASSERT_EQ(QueryValue(kCommandKey, "ax32.exe"), client);
-    std::string extension = "[HKEY_CLASSES_ROOT\\.kovra]\r\n@=" + RegString(c.extension_before);
-    if (*c.other_value != '\0') extension += "\r\n\"Content Type\"=" + RegString(c.other_value);
-    ImportRegistry(extension + "\r\n");
+    ImportExtension(c.extension_before, c.other_value);
 
     ASSERT_TRUE(UninstallSilently()) << "the uninstall did not finish";
-    EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), c.extension_after);
-    if (*c.other_value != '\0') {
-      EXPECT_EQ(QueryValue("HKCR\\.kovra", "Content Type"), c.other_value);
-    }
-    EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile", ""), "<missing>");
-    EXPECT_EQ(QueryValue(kServedKey, ""), "\"" + client + "\" \"%1\"");
+    ExpectOnlyOursRemoved(c.extension_after, c.other_value, client);
     EXPECT_FALSE(fs::exists(InstalledProgram()));
     EXPECT_FALSE(fs::exists(StartMenuEntry()));
   }

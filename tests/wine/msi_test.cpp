@@ -35,14 +35,11 @@ constexpr char kUpgradeVersion[] = "";
 constexpr char kUpgradeProductCode[] = "";
 #endif
 
-constexpr char kServedKey[] = "HKCR\\Axapta.AXCFile\\shell\\open\\command";
-constexpr char kCommandKey[] = "HKCR\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
 constexpr char kInstallDir[] = "C:\\Program Files\\KOVRA Config";
 constexpr char kUninstallKeys[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 // A silent install takes about a second; a dialog would wait for ever.
 constexpr int kMsiexecLimitSeconds = 60;
 
-std::string DriveC() { return std::string(WINE_STATE_DIR) + "/prefix/drive_c"; }
 std::string UnixPath(const std::string& windows_path) {
   std::string path = DriveC() + windows_path.substr(2);
   for (char& c : path) {
@@ -82,11 +79,6 @@ bool StartMenuEntryExists() {
       return true;
   }
   return false;
-}
-
-void SeedServedProduct(const std::string& value_data) {
-  ImportRegistry("[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\r\n@=" + value_data +
-                 "\r\n");
 }
 
 // msiexec with `arguments`, quiet, with a verbose log of its own beside.
@@ -307,18 +299,11 @@ TEST_F(MsiTest, UninstallRemovesOnlyWhatIsOurs) {
     const std::string client = SeedServedClient();
     ASSERT_EQ(Install(kMsi).exit_code, 0);
     ASSERT_EQ(QueryValue(kCommandKey, "ax32.exe"), client);
-    std::string extension = "[HKEY_CLASSES_ROOT\\.kovra]\r\n@=" + RegString(c.extension_before);
-    if (*c.other_value != '\0') extension += "\r\n\"Content Type\"=" + RegString(c.other_value);
-    ImportRegistry(extension + "\r\n");
+    ImportExtension(c.extension_before, c.other_value);
 
     ASSERT_EQ(Uninstall(kProductCode).exit_code, 0);
     EXPECT_FALSE(Installed(kProductCode));
-    EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), c.extension_after);
-    if (*c.other_value != '\0') {
-      EXPECT_EQ(QueryValue("HKCR\\.kovra", "Content Type"), c.other_value);
-    }
-    EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile", ""), "<missing>");
-    EXPECT_EQ(QueryValue(kServedKey, ""), "\"" + client + "\" \"%1\"");
+    ExpectOnlyOursRemoved(c.extension_after, c.other_value, client);
     EXPECT_FALSE(fs::exists(UnixPath(Program(kInstallDir))));
     EXPECT_FALSE(StartMenuEntryExists());
   }

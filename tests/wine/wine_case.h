@@ -42,4 +42,25 @@ class ScopedHome {
   std::string saved_;
 };
 
+// The extension key as an uninstall may find it: `value` as its default and,
+// unless it is "", `content_type` as another program's value beside it.
+inline void ImportExtension(const std::string& value, const std::string& content_type) {
+  std::string extension = "[HKEY_CLASSES_ROOT\\.kovra]\r\n@=" + RegString(value);
+  if (!content_type.empty()) extension += "\r\n\"Content Type\"=" + RegString(content_type);
+  ImportRegistry(extension + "\r\n");
+}
+
+// After an uninstall, what is not ours stays: the extension's default as
+// `extension_after`, the other program's value beside it, and the served
+// product's `client` registration; the program's file type is gone.
+inline void ExpectOnlyOursRemoved(const std::string& extension_after,
+                                  const std::string& content_type, const std::string& client) {
+  EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), extension_after);
+  if (!content_type.empty()) {
+    EXPECT_EQ(QueryValue("HKCR\\.kovra", "Content Type"), content_type);
+  }
+  EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile", ""), "<missing>");
+  EXPECT_EQ(QueryValue(kServedKey, ""), "\"" + client + "\" \"%1\"");
+}
+
 #endif  // KOVRA_TESTS_WINE_WINE_CASE_H_

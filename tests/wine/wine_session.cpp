@@ -193,6 +193,13 @@ void ResetRegistry() {
       "[-HKEY_CLASSES_ROOT\\Axapta.AXCFile]\r\n");
 }
 
+void SeedServedProduct(const std::string& value_data) {
+  ImportRegistry("[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\r\n@=" + value_data +
+                 "\r\n");
+}
+
+std::string DriveC() { return StateDir() + "/prefix/drive_c"; }
+
 std::string RegString(const std::string& text) {
   std::string literal = "\"";
   for (char c : text) {

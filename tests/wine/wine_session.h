@@ -53,9 +53,16 @@ void ImportRegistry(const std::string& regedit4_text);
 std::string QueryValue(const std::string& key, const std::string& name);
 // Removes the program's registration and the served product's.
 void ResetRegistry();
+// The keys the tests read back, as reg query names them.
+inline constexpr char kCommandKey[] = "HKCR\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
+inline constexpr char kServedKey[] = "HKCR\\Axapta.AXCFile\\shell\\open\\command";
+// The served product's open command, as REGEDIT4 data ("..." or another type).
+void SeedServedProduct(const std::string& value_data);
 // A REGEDIT4 string literal of `text` ("..." with \ and " escaped).
 std::string RegString(const std::string& text);
 
+// The prefix's C: drive as a Unix folder.
+std::string DriveC();
 // A folder of the test's own under the state folder, empty.
 std::string FreshFolder(const std::string& name);
 // The display the fixture's X server runs on, e.g. ":3".

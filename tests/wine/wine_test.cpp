@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kCommandKey[] = "HKCR\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
 constexpr char kDialogCaption[] = "KOVRA Konfiguration";
 constexpr char kBoxCaption[] = "Kovra_config";
 
@@ -88,9 +87,9 @@ std::string InstallClient(const std::string& path) {
   return WindowsPath(path);
 }
 
-void SeedServedProduct(const std::string& open_command) {
-  ImportRegistry("[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\r\n@=" +
-                 RegString(open_command) + "\r\n");
+// The served product's open command, given as its text.
+void SeedServedCommand(const std::string& open_command) {
+  SeedServedProduct(RegString(open_command));
 }
 
 void StoreClientPath(const std::string& value_data) {
@@ -134,7 +133,7 @@ class WineTest : public WineCase {};
 
 TEST_F(WineTest, FirstRunWritesTheRegistrationAndShowsNothing) {
   const std::string client = InstallClient(At("Navision/Axapta Client/Bin/ax32.exe"));
-  SeedServedProduct("\"" + client + "\" \"%1\"");
+  SeedServedCommand("\"" + client + "\" \"%1\"");
 
   // A window would wait for a user until the time limit kills the program.
   EXPECT_EQ(StartKovraConfig({"/FirstRun"}).Wait(60).exit_code, 0);
@@ -170,7 +169,7 @@ TEST_F(WineTest, DoubleClickLaunchesTheClientWithTheCopy) {
     const std::string root = At(std::to_string(++number));
     const std::string client_unix = root + "/Navision/Axapta Client/Bin/ax32.exe";
     const std::string client = InstallClient(client_unix);
-    SeedServedProduct("\"" + client + "\" \"%1\"");
+    SeedServedCommand("\"" + client + "\" \"%1\"");
     ASSERT_EQ(StartKovraConfig({"/firstrun"}).Wait(60).exit_code, 0);
 
     const std::string config = root + "/configs/" + c.name;
