@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 constexpr char kBoxCaption[] = "Kovra_config";
 constexpr char kNoClient[] = "Fejl - StartAxapta\r\nNo client program is registered";
-constexpr char kCommandKey[] = "HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
+// The command key as REGEDIT4 names it.
+constexpr char kCommandKeyName[] =
+    "HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
 
 // The text of the first error box the program shows, after pressing its OK.
 std::string FirstBoxText() {
@@ -60,7 +62,7 @@ TEST_F(WineStore, AValueWithoutDataReadsAsEmptyWhateverItsType) {
   for (const auto& c : cases) {
     ResetRegistry();
     if (c.data != nullptr) {
-      ImportRegistry(std::string("[") + kCommandKey + "]\r\n\"ax32.exe\"=" + c.data + "\r\n");
+      ImportRegistry(std::string("[") + kCommandKeyName + "]\r\n\"ax32.exe\"=" + c.data + "\r\n");
     } else {
       RunWine({"reg", "add", "HKCR\\Axapta.Dravelo.AXCFile\\shell\\open\\command", "/v", "ax32.exe",
                "/t", "REG_BINARY", "/f"});
@@ -87,7 +89,7 @@ TEST_F(WineStore, ASaveIntoKeysThatMayNotBeWrittenSaysWhy) {
       "[HKEY_CLASSES_ROOT\\.kovra]\r\n@=\"Axapta.Dravelo.AXCFile\"\r\n"
       "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell]\r\n@=\"open\"\r\n"
       "[" +
-      std::string(kCommandKey) +
+      std::string(kCommandKeyName) +
       "]\r\n\"ax32.exe\"=\"C:\\\\old\\\\ax32.exe\"\r\n"
       "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\r\n"
       "@=\"\\\"C:\\\\new\\\\ax32.exe\\\" \\\"%1\\\"\"\r\n");
@@ -145,7 +147,7 @@ TEST_F(WineStore, WinesRegeditExportIsANativeStore) {
          "ft/Bin/ax32");
   fs::create_directories(fs::path(client).parent_path());
   fs::copy_file(NATIVE_RECORDING_CLIENT, client);
-  ImportRegistry(std::string("; the client\r\n[") + kCommandKey +
+  ImportRegistry(std::string("; the client\r\n[") + kCommandKeyName +
                  "]\r\n@=\"\\\"C:\\\\KOVRA\\\\KOVRA_Config.exe\\\" \\\"%1\\\"\"\r\n\"ax32.exe\"=" +
                  RegString(client) + "\r\n");
   fs::create_directories(At("config/kovra"));
