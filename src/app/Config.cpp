@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
       StartAxapta();
       return 0;
     }
-    if (AutoSetAxaptaSti()) return 0;
+    if (AutoSetAxaptaSti() != FirstRun::kNotFound) return 0;
   }
   Application->Initialize();
   Application->CreateForm(Form1);

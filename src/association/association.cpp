@@ -54,14 +54,14 @@ std::string StripOpenCommand(const std::string& command) {
 
 std::string OpenCommandFor(const std::string& program) { return "\"" + program + "\" \"%1\""; }
 
-std::string GetAxaptaSti() {
+std::optional<std::string> GetAxaptaSti() {
   try {
     Registry registry(RegistryAccess::kRead);
     if (!registry.OpenKey(kCommandKey, /*create=*/false)) return "";
     return registry.ReadString(kClientPathValue);
   } catch (const Exception& e) {
     ReportError("GetAxaptaSti", e.Message());
-    return "";
+    return std::nullopt;
   }
 }
 
@@ -76,7 +76,7 @@ std::string GetDefaultAxaptaSti() {
   }
 }
 
-void SetAxaptaSti(const std::string& path) {
+bool SetAxaptaSti(const std::string& path) {
   struct Step {
     const char* key;
     const char* name;
@@ -116,19 +116,22 @@ void SetAxaptaSti(const std::string& path) {
   const std::string keys = UnopenedKeysReport(unopened);
   if (failure) {
     ReportError("SetAxaptaSti", keys.empty() ? *failure : *failure + "\r\n" + keys);
-  } else if (!keys.empty()) {
-    ReportError("SetAxaptaSti", keys);
+    return false;
   }
+  if (!keys.empty()) {
+    ReportError("SetAxaptaSti", keys);
+    return false;
+  }
+  return true;
 }
 
 // A path of ours that is already registered stays: installers run the first
 // run again on every reinstall, repair and upgrade, and a path picked by hand
 // must survive them. The rewrite makes the open command name the program that
 // runs now, the newly installed one.
-bool AutoSetAxaptaSti() {
-  std::string path = GetAxaptaSti();
+FirstRun AutoSetAxaptaSti() {
+  std::string path = GetAxaptaSti().value_or("");
   if (path.empty()) path = GetDefaultAxaptaSti();
-  if (path.empty()) return false;
-  SetAxaptaSti(path);
-  return true;
+  if (path.empty()) return FirstRun::kNotFound;
+  return SetAxaptaSti(path) ? FirstRun::kSaved : FirstRun::kFailed;
 }

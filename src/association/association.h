@@ -4,22 +4,31 @@
 #ifndef KOVRA_ASSOCIATION_ASSOCIATION_H_
 #define KOVRA_ASSOCIATION_ASSOCIATION_H_
 
+#include <optional>
 #include <string>
 
-// The stored client program path, or "" when none is registered.
-std::string GetAxaptaSti();
+// The stored client program path, or "" when none is registered. Nothing when
+// the read failed; the failure has then been reported.
+std::optional<std::string> GetAxaptaSti();
 
 // A client program path derived from the served product's own open command
 // for its configuration files, or "".
 std::string GetDefaultAxaptaSti();
 
-// Writes the whole registration with `path` as the client program path.
-void SetAxaptaSti(const std::string& path);
+// Writes the whole registration with `path` as the client program path. True
+// when every value was written; false when a failure has been reported.
+bool SetAxaptaSti(const std::string& path);
+
+// What the first-run registration did.
+enum class FirstRun {
+  kNotFound,  // no path was found; nothing was written
+  kSaved,     // a path was found and the whole registration written
+  kFailed,    // a path was found, and its save reported a failure
+};
 
 // The first-run registration: the path already registered, or where there is
 // none the derived one, written with the running program as the open command.
-// True when a path was found and written.
-bool AutoSetAxaptaSti();
+FirstRun AutoSetAxaptaSti();
 
 // The served product's open command stripped down to a program path: quotes
 // and every "%1" removed, blanks trimmed.

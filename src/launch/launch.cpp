@@ -43,7 +43,7 @@ std::string ClientDirectoryOf(const std::string& client_path) {
 
 void StartAxapta() {
   try {
-    const std::string client_dir = ClientDirectoryOf(GetAxaptaSti());
+    const std::string client_dir = ClientDirectoryOf(GetAxaptaSti().value_or(""));
 
     std::string temp_dir = GetTempDir();
     if (temp_dir.empty() || temp_dir.back() != kPathDelimiter) temp_dir += kPathDelimiter;
@@ -57,7 +57,7 @@ void StartAxapta() {
 
     // The stored path as it stands, switches included, then the copy as one
     // argument that no file name can break out of.
-    const std::string client_path = GetAxaptaSti();
+    const std::string client_path = GetAxaptaSti().value_or("");
     if (Trim(client_path).empty()) throw Exception("No client program is registered");
     // Found on the stored text alone, so that the report names what was stored.
     if (!FindProgram(client_path)) {

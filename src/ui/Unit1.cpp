@@ -36,7 +36,7 @@ void TForm1::Button1Click() {
   if (OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
 }
 
-void TForm1::FormCreate() { Edit1->SetText(GetAxaptaSti()); }
+void TForm1::FormCreate() { Edit1->SetText(GetAxaptaSti().value_or("")); }
 
 void TForm1::Button2Click() {
   // Not validated: an empty or missing path is saved as well, and the form

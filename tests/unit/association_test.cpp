@@ -56,7 +56,7 @@ class AssociationStore : public ::testing::Test {
 TEST_F(AssociationStore, SetWritesTheFiveValuesAndGetReadsThePathBack) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(GetAxaptaSti(), "");  // nothing registered: empty, no box
-  SetAxaptaSti("/opt/axapta/Bin/ax32 -x");
+  EXPECT_TRUE(SetAxaptaSti("/opt/axapta/Bin/ax32 -x"));
   EXPECT_EQ(GetAxaptaSti(), "/opt/axapta/Bin/ax32 -x");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
@@ -74,7 +74,7 @@ TEST_F(AssociationStore, ReadsReportTypeErrorsAndKeepExpandableStrings) {
              "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
              "@=hex(2):22,25,41,58,25,5c,61,78,33,32,2e,65,78,65,22,20,22,25,31,22,00,78,00\n");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(GetAxaptaSti(), "");
+  EXPECT_EQ(GetAxaptaSti(), std::nullopt);  // a failed read, reported
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "kovra_unit_tests: Fejl - GetAxaptaSti\r\nInvalid data type for 'ax32.exe'\n");
   // Expandable, unexpanded, cut at the first NUL.
@@ -82,18 +82,18 @@ TEST_F(AssociationStore, ReadsReportTypeErrorsAndKeepExpandableStrings) {
 }
 
 TEST_F(AssociationStore, AutoSetWritesOnlyWhenThePathIsFound) {
-  EXPECT_FALSE(AutoSetAxaptaSti());  // no served product
+  EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kNotFound);  // no served product
   EXPECT_FALSE(std::filesystem::exists(StorePath()));
   WriteBytes(StorePath(),
              "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
              "@=\"  \\\"%1\\\" \"\n");
-  EXPECT_FALSE(AutoSetAxaptaSti());  // nothing left after the strip
+  EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kNotFound);  // nothing left after the strip
   EXPECT_EQ(Store().keys().size(), 4u);
 
   WriteBytes(StorePath(),
              "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
              "@=\"\\\"/opt/Axapta Client/Bin/ax32\\\" -x \\\"%1\\\"\"\n");
-  EXPECT_TRUE(AutoSetAxaptaSti());
+  EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kSaved);
   EXPECT_EQ(GetAxaptaSti(), "/opt/Axapta Client/Bin/ax32 -x");
   EXPECT_EQ(Data("\\Axapta.AXCFile\\shell\\open\\command", ""),
             "\"/opt/Axapta Client/Bin/ax32\" -x \"%1\"\0"s);  // the product's own key untouched
@@ -121,7 +121,7 @@ TEST_F(AssociationStore, AutoSetKeepsARegisteredPathAndNamesTheRunningProgram) {
                    "@=\"\\\"/old/place/kovra_config\\\" \\\"%1\\\"\"\n"
                    "\"ax32.exe\"=\"" +
                    c.ours + "\"\n");
-    EXPECT_TRUE(AutoSetAxaptaSti()) << c.label;
+    EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kSaved) << c.label;
     EXPECT_EQ(GetAxaptaSti(), c.expected) << c.label;
     EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile\\shell\\open\\command", ""),
               OpenCommandFor(ModuleFileName()) + '\0')
@@ -134,8 +134,8 @@ TEST_F(AssociationStore, DamagedStoreIsReportedAndNeverOverwritten) {
   const std::string damaged = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra]\n@=\"unterminated\n";
   WriteBytes(StorePath(), damaged);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(GetAxaptaSti(), "");
-  SetAxaptaSti("/opt/a/ax32");
+  EXPECT_EQ(GetAxaptaSti(), std::nullopt);  // a failed read, reported
+  EXPECT_FALSE(SetAxaptaSti("/opt/a/ax32"));
   const std::string expected_line = "Damaged registry store " + StorePath() + ", line 4: ";
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Fejl - GetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
@@ -144,11 +144,11 @@ TEST_F(AssociationStore, DamagedStoreIsReportedAndNeverOverwritten) {
 }
 
 TEST_F(AssociationStore, ReadOnlyStoreIsReadButNotWritten) {
-  SetAxaptaSti("/opt/a/ax32");
+  EXPECT_TRUE(SetAxaptaSti("/opt/a/ax32"));
   chmod(StorePath().c_str(), 0444);
   const std::string before = ReadBytes(StorePath());
   testing::internal::CaptureStderr();
-  SetAxaptaSti("/opt/b/ax32");
+  EXPECT_FALSE(SetAxaptaSti("/opt/b/ax32"));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(
       err,
