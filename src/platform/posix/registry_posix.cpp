@@ -295,11 +295,17 @@ bool Registry::Impl::Save() {
   return true;
 }
 
-Registry::Registry(RegistryAccess access) : impl_(std::make_unique<Impl>(access)) {}
+// Running out of memory anywhere in the operations below is the store's
+// failure, reported with the system's reason as the callers report any
+// other; a bad_alloc would end the program past their reports.
+Registry::Registry(RegistryAccess access) try : impl_(std::make_unique<Impl>(access)) {
+} catch (const std::bad_alloc&) {
+  throw Exception("Cannot read registry store: " + ErrnoText(ENOMEM));
+}
 
 Registry::~Registry() = default;
 
-bool Registry::OpenKey(const std::string& path, bool create) {
+bool Registry::OpenKey(const std::string& path, bool create) try {
   CloseKey();
   impl_->open_failure.clear();
   try {
@@ -343,9 +349,13 @@ bool Registry::OpenKey(const std::string& path, bool create) {
   }
   impl_->current = path;
   return true;
+} catch (const std::bad_alloc&) {
+  impl_->current.reset();
+  impl_->open_failure = ErrnoText(ENOMEM);
+  return false;
 }
 
-std::string Registry::ReadString(const std::string& name) {
+std::string Registry::ReadString(const std::string& name) try {
   RegKey* key = impl_->current ? impl_->store.FindKey(*impl_->current) : nullptr;
   if (key == nullptr) throw Exception("Failed to get data for '" + name + "'");
   const RegValue* value = RegStore::FindValue(*key, name);
@@ -356,9 +366,11 @@ std::string Registry::ReadString(const std::string& name) {
     throw Exception("Invalid data type for '" + name + "'");
   }
   return value->data.substr(0, value->data.find('\0'));
+} catch (const std::bad_alloc&) {
+  throw Exception("Failed to get data for '" + name + "': " + ErrnoText(ENOMEM));
 }
 
-void Registry::WriteString(const std::string& name, const std::string& text) {
+void Registry::WriteString(const std::string& name, const std::string& text) try {
   const std::string failed = "Failed to set data for '" + name + "'";
   if (!impl_->current || !impl_->writable) throw Exception(failed);
   RegKey* key = impl_->store.FindKey(*impl_->current);
@@ -385,6 +397,8 @@ void Registry::WriteString(const std::string& name, const std::string& text) {
   // The reason, as the file messages give theirs: a full disk and a
   // read-only one want different fixes.
   throw Exception(impl_->open_failure.empty() ? failed : failed + ": " + impl_->open_failure);
+} catch (const std::bad_alloc&) {
+  throw Exception("Failed to set data for '" + name + "': " + ErrnoText(ENOMEM));
 }
 
 const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }
