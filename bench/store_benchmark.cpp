@@ -4,6 +4,7 @@
 // read a launch makes (GetAxaptaSti) and a whole registration (SetAxaptaSti:
 // five values, each one transaction that rewrites and flushes the file) on
 // a private store. bench/compare_launches.sh times whole launches on it.
+// Besides, the deepest key the store takes, parsed and written.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -92,8 +93,27 @@ void BM_SetAxaptaStiClassesRoot(benchmark::State& state) {
   work.Reset();
 }
 
+// The deepest key with the longest names the store takes, 512 names of 255
+// characters (a 131 KB line): every one of its parents is made and written
+// with its whole path, so the work and the store written grow with the
+// square of the depth, which the limit bounds.
+void BM_ParseDeepestKey(benchmark::State& state) {
+  std::string text = "REGEDIT4\n\n[HKEY_CLASSES_ROOT";
+  for (size_t i = 0; i < kMaxKeyDepth; ++i) text += "\\" + std::string(kMaxKeyNameLength, 'n');
+  text += "]\n@=\"deepest\"\n";
+  size_t written = 0;
+  for (auto _ : state) {
+    const RegStore store = ParseRegFile(text, "store.reg");
+    written = FormatRegFile(store).size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["text_bytes"] = static_cast<double>(text.size());
+  state.counters["written_bytes"] = static_cast<double>(written);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ParseDeepestKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseClassesRoot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatClassesRoot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetAxaptaStiClassesRoot)->Unit(benchmark::kMillisecond);

@@ -151,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckOneKeyRead(text, store, "");
+  // A store read holds only keys that the system's registry can hold.
+  for (const RegKey& key : store.keys()) FUZZ_CHECK(KeyPathFault(key.path).empty());
   const std::string written = FormatRegFile(store);
   const RegStore again = ParseWritten(written);
   FUZZ_CHECK(SameStore(store, again));

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +77,55 @@ std::string Utf16(std::string_view utf8) {
     out += static_cast<char>(c >> 8);
   }
   return out;
+}
+
+// The program with `arguments` in at most `megabytes` of address space and
+// for at most a minute, so that a store it would wait on or read for ever
+// ends the run, without its text, rather than the tests.
+RunResult RunBounded(const Sandbox& box, const std::vector<std::string>& arguments,
+                     int megabytes = 1000) {
+  std::vector<std::string> shell = {"-c",
+                                    "ulimit -v " + std::to_string(megabytes * 1000) +
+                                        " && exec /usr/bin/timeout -s KILL 60 \"$0\" \"$@\"",
+                                    KOVRA_CONFIG_PATH};
+  shell.insert(shell.end(), arguments.begin(), arguments.end());
+  return box.Run(shell, "/bin/sh");
+}
+
+std::string Repeated(std::string_view text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// An end of its own, with the exit code the mode gives, not a signal.
+bool EndedNormally(const RunResult& run) { return run.exit_code == 0 || run.exit_code == 1; }
+
+// The heading and the reason of a failed save of the whole registration.
+std::string SaveFailed(const std::string& why) {
+  return "kovra_config: Fejl - SetAxaptaSti\r\n" + why + "\n";
+}
+
+std::string KeysNotCreated(const std::string& why) {
+  return SaveFailed(
+      "Cannot create key \\.kovra, \\Axapta.Dravelo.AXCFile, "
+      "\\Axapta.Dravelo.AXCFile\\shell, "
+      "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: " +
+      why);
+}
+
+// A socket bound at `path`, left there when its descriptor closes.
+bool MakeSocketFile(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound =
+      fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  return bound;
 }
 
 }  // namespace
@@ -234,13 +285,134 @@ TEST(Store, AStoreThatIsALinkIsWrittenThroughIt) {
 TEST(Store, BracketsInsideDataTakeNoRoomForKeys) {
   Sandbox box;
   std::filesystem::create_directories(box.config_dir() + "/kovra");
-  WriteBytes(box.StorePath(),
-             "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\Notes]\r\n\"text\"=\"" +
-                 std::string(20'000'000, '[') + "\"\r\n");
+  WriteBytes(box.StorePath(), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\Notes]\r\n\"text\"=\"" +
+                                  std::string(20'000'000, '[') + "\"\r\n");
   // 300 MB of address space: the room for one key per bracket took more.
   const RunResult run = box.Run(
       {"-c", "ulimit -v 300000 && exec \"$0\" /register /opt/ax32", KOVRA_CONFIG_PATH}, "/bin/sh");
   EXPECT_EQ(run.exit_code, 0) << run.error_output;
   EXPECT_EQ(run.error_output, "");
   EXPECT_EQ(StoreData(box.StorePath(), kCommandKey, "ax32.exe"), "/opt/ax32\0"s);
+}
+
+// A store with a key far deeper, or a name longer, than the system's
+// registry allows, or a flood of lines that open with a bracket before the
+// damaged one, is reported as damaged at its line: the save neither crashes
+// on the deep key nor runs out of memory on room for keys that are not
+// there, and the store is kept.
+TEST(Store, AHostileStoreIsReportedAsDamagedAtItsLine) {
+  std::string deep = "[HKEY_CLASSES_ROOT";
+  for (int i = 0; i < 60000; ++i) deep += "\\k";
+  static const struct {
+    const char* label;
+    std::string text;
+    std::string damage;  // after the store's name
+  } cases[] = {
+      {"a key 60,000 names deep", "REGEDIT4\n\n" + deep + "]\n@=\"x\"\n",
+       ", line 3: a key more than 512 names deep"},
+      {"a key name of 256 characters",
+       "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\" + std::string(256, 'n') + "]\n",
+       ", line 3: a key name longer than 255 characters"},
+      {"ten million lines of a bracket", "REGEDIT4\n" + Repeated("[\n", 10'000'000),
+       ", line 2: a key line without its closing ]"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    WriteBytes(box.StorePath(), c.text);
+    const std::string damaged = "Damaged registry store " + box.StorePath() + c.damage;
+    RunResult run = RunBounded(box, {"/register", "/opt/ax32"});
+    EXPECT_TRUE(EndedNormally(run)) << c.label << ": " << run.exit_code;
+    EXPECT_EQ(run.error_output, SaveFailed(damaged)) << c.label;
+    WriteBytes(box.path("P.kovra"), "x\n");
+    run = RunBounded(box, {box.path("P.kovra")});
+    EXPECT_TRUE(EndedNormally(run)) << c.label << ": " << run.exit_code;
+    EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\r\n" + damaged + "\n"), std::string::npos)
+        << c.label << ": " << run.error_output;
+    EXPECT_FALSE(box.ClientStarted()) << c.label;
+    EXPECT_EQ(ReadBytes(box.StorePath()), c.text) << c.label;
+  }
+}
+
+// A whole store that does not fit in the memory there is fails its save as
+// a store that cannot be read, in the usual report, and is kept.
+TEST(Store, AStoreTooLargeForTheMemoryIsReportedNotAborted) {
+  Sandbox box;
+  std::string text = "REGEDIT4\n\n";
+  for (int i = 0; i < 3'000'000; ++i) text += "[HKEY_CLASSES_ROOT\\k" + std::to_string(i) + "]\n";
+  WriteBytes(box.StorePath(), text);
+  const RunResult run = RunBounded(box, {"/register", "/opt/ax32"}, 300);
+  EXPECT_TRUE(EndedNormally(run)) << run.exit_code;
+  EXPECT_EQ(run.error_output, SaveFailed("Cannot read registry store " + box.StorePath() +
+                                         ": Cannot allocate memory"));
+  EXPECT_EQ(ReadBytes(box.StorePath()).size(), text.size());
+}
+
+// A store, or its lock file, that is no regular file is refused with what
+// it is, at once: a named pipe would hold the launch and the save at their
+// open for ever, and /dev/zero would be read until memory ran out. A reader
+// passes over a lock file that is no regular file; a writer does not.
+TEST(Store, AStoreThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  enum class Kind { kFifo, kLinkToZero, kSocket };
+  static const struct {
+    const char* label;
+    bool lock;  // the lock file, not the store, is the odd file
+    Kind kind;
+    const char* what;
+  } cases[] = {
+      {"a named pipe", false, Kind::kFifo, "a named pipe"},
+      {"a link to /dev/zero", false, Kind::kLinkToZero, "a character device"},
+      {"a socket", false, Kind::kSocket, "a socket"},
+      {"a lock file that is a named pipe", true, Kind::kFifo, "a named pipe"},
+      {"a lock file that links to /dev/zero", true, Kind::kLinkToZero, "a character device"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    const std::string client = box.InstallClient("c/Bin/ax32");
+    if (c.lock) box.Register(client);
+    std::filesystem::create_directories(box.config_dir() + "/kovra");
+    const std::string odd = c.lock ? box.StorePath() + ".lock" : box.StorePath();
+    std::filesystem::remove(odd);
+    switch (c.kind) {
+      case Kind::kFifo:
+        ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0) << c.label;
+        break;
+      case Kind::kLinkToZero:
+        ASSERT_EQ(symlink("/dev/zero", odd.c_str()), 0) << c.label;
+        break;
+      case Kind::kSocket:
+        ASSERT_TRUE(MakeSocketFile(odd)) << c.label;
+        break;
+    }
+    const std::string store_before = c.lock ? ReadBytes(box.StorePath()) : "";
+
+    RunResult run = RunBounded(box, {"/register", "/opt/ax32"});
+    EXPECT_TRUE(EndedNormally(run)) << c.label << ": " << run.exit_code;
+    if (c.lock) {
+      EXPECT_EQ(run.error_output,
+                KeysNotCreated("The lock file " + odd + " is " + c.what + ", not a regular file"))
+          << c.label;
+      EXPECT_EQ(ReadBytes(box.StorePath()), store_before) << c.label;
+    } else {
+      EXPECT_EQ(run.error_output, SaveFailed("Cannot read registry store " + odd + ": Is " +
+                                             c.what + ", not a regular file"))
+          << c.label;
+    }
+
+    WriteBytes(box.path("P.kovra"), "x\n");
+    run = RunBounded(box, {box.path("P.kovra")});
+    EXPECT_TRUE(EndedNormally(run)) << c.label << ": " << run.exit_code;
+    if (c.lock) {
+      EXPECT_EQ(run.error_output, "") << c.label;
+      EXPECT_TRUE(box.ClientStarted()) << c.label;
+    } else {
+      EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\r\nCannot read registry store " + odd +
+                                      ": Is " + c.what + ", not a regular file\n"),
+                std::string::npos)
+          << c.label << ": " << run.error_output;
+      EXPECT_FALSE(box.ClientStarted()) << c.label;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(odd.c_str(), &st), 0) << c.label;
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << c.label << ": the odd file was replaced";
+  }
 }

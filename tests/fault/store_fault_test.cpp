@@ -287,6 +287,9 @@ TEST(StoreFaults, DamagedStoreIsReportedAndKept) {
       {"cut in a continued line", "REGEDIT4\n[HKEY_CLASSES_ROOT\\x]\n\"b\"=hex:01,\\\n",
        "Damaged registry store @/config/kovra/HKEY_CLASSES_ROOT.reg, line 3: a continued line at "
        "the end of the file"},
+      {"carriage returns alone", "REGEDIT4\r\r[HKEY_CLASSES_ROOT\\.kovra]\r@=\"x\"\r",
+       "Damaged registry store @/config/kovra/HKEY_CLASSES_ROOT.reg, line 1: a carriage return "
+       "without its line feed (lines end in CR LF or LF)"},
   };
   for (const auto& c : cases) {
     Sandbox box;

@@ -266,3 +266,93 @@ TEST(RegFile, ManyKeysAndValuesKeepCaseAndOrder) {
   EXPECT_EQ(RegStore::FindValue(*key, "value39")->name, "Value39");
   EXPECT_EQ(RegStore::FindValue(*key, "value40"), nullptr);
 }
+
+// Keys as deep and names as long as the system's registry allows are read;
+// one name or one level more makes the store damaged at that key's line.
+// A key far deeper than that is refused as well, not followed down.
+TEST(RegFile, KeysBeyondTheSystemsLimitsAreDamaged) {
+  auto deep = [](size_t names, const std::string& name) {
+    std::string path;
+    for (size_t i = 0; i < names; ++i) path += "\\" + name;
+    return path;
+  };
+  static const struct {
+    const char* label;
+    std::string path;    // below HKEY_CLASSES_ROOT
+    const char* damage;  // "" when read
+  } cases[] = {
+      {"512 names deep", deep(512, "k"), ""},
+      {"513 names deep", deep(513, "k"), "a key more than 512 names deep"},
+      {"60,000 names deep", deep(60000, "k"), "a key more than 512 names deep"},
+      {"a name of 255 characters", "\\a\\" + std::string(255, 'n') + "\\b", ""},
+      {"a name of 256 characters", "\\a\\" + std::string(256, 'n') + "\\b",
+       "a key name longer than 255 characters"},
+      {"512 names of 255 characters", deep(512, std::string(255, 'n')), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra]\n\n[HKEY_CLASSES_ROOT" +
+                             c.path + "]\n@=\"deep\"\n";
+    try {
+      RegStore store = ParseRegFile(text, "store.reg");
+      EXPECT_STREQ(c.damage, "") << c.label << ": read";
+      ASSERT_NE(Value(store, c.path.c_str(), ""), nullptr) << c.label;
+      // Every parent was made, each once.
+      size_t names = 0;
+      for (char ch : c.path) names += ch == '\\';
+      EXPECT_EQ(store.keys().size(), 1 + names) << c.label;
+      EXPECT_EQ(store.keys()[1 + names - 1].path, c.path.substr(1)) << c.label;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Damaged registry store store.reg, line 5: " + std::string(c.damage))
+          << c.label;
+    }
+  }
+}
+
+// What is wrong is said of the forms the editors never write: lines that
+// end in a carriage return alone, UTF-16 in big-endian order or without its
+// mark.
+TEST(RegFile, LineEndsAndUtf16FormsThatAreNotReadSayWhy) {
+  const std::string lone_return =
+      "a carriage return without its line feed (lines end in CR LF or LF)";
+  auto big_endian = [](const std::string& little) {
+    std::string out = little;
+    for (size_t i = 0; i + 1 < out.size(); i += 2) std::swap(out[i], out[i + 1]);
+    return out;
+  };
+  const std::string store = "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.kovra]\r\n@=\"x\"\r\n";
+  const std::string v5 = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CLASSES_ROOT\\x]\r\n";
+  static const struct {
+    const char* label;
+    std::string text;
+    int line;
+    std::string what;
+  } cases[] = {
+      {"carriage returns alone", "REGEDIT4\r\r[HKEY_CLASSES_ROOT\\.kovra]\r@=\"x\"\r", 1,
+       lone_return},
+      {"carriage returns alone after the header",
+       "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra]\r@=\"x\"\r", 3, lone_return},
+      {"carriage returns alone, UTF-16", Utf16("\xff\xfe", "REGEDIT4\r\r[HKEY_CLASSES_ROOT\\x]\r"),
+       1, lone_return},
+      {"UTF-16 BE with its mark", big_endian(Utf16("\xff\xfe", v5)), 1,
+       "UTF-16 text in big-endian byte order (only little-endian is read)"},
+      {"UTF-16 LE without its mark", Utf16("", store), 1,
+       "UTF-16 text without its byte-order mark"},
+      {"UTF-16 BE without its mark", big_endian(Utf16("", v5)), 1,
+       "UTF-16 text without its byte-order mark"},
+      {"UTF-16 LE without its mark, blank line first", Utf16("", "\r\n" + store), 1,
+       "UTF-16 text without its byte-order mark"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseRegFile(c.text, "store.reg");
+      ADD_FAILURE() << c.label << ": parsed";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(),
+                "Damaged registry store store.reg, line " + std::to_string(c.line) + ": " + c.what)
+          << c.label;
+    }
+  }
+  // A carriage return inside a quoted string is data, as it was.
+  RegStore read = ParseRegFile("REGEDIT4\n[HKEY_CLASSES_ROOT\\x]\n@=\"a\rb\"\r\n", "store.reg");
+  EXPECT_EQ(Value(read, "x", "")->data, "a\rb\0"s);
+}

@@ -13,6 +13,7 @@ constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kUnicodeHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kUtf16Mark = "\xff\xfe";
 constexpr std::string_view kUtf8Mark = "\xef\xbb\xbf";
+constexpr std::string_view kUtf16BigEndianMark = "\xfe\xff";
 constexpr std::string_view kRoot = "HKEY_CLASSES_ROOT";
 // A key with more values than this looks them up through an index.
 constexpr size_t kIndexedValues = 8;
@@ -35,17 +36,17 @@ std::string_view TrimLeft(std::string_view text) {
   return text;
 }
 
-// The lines whose first character after blanks is '[': at least the keys.
+// The lines that have a key line's ends, "[HKEY_CLASSES_ROOT" after blanks
+// and "]" last: at least the keys. Lines that cannot be keys, such as a
+// flood of lone brackets before a damaged line, take no room.
 size_t KeyLineCount(std::string_view text) {
   size_t count = 0;
-  bool line_start = true;
-  for (const char c : text) {
-    if (c == '\n' || c == '\r') {
-      line_start = true;
-    } else if (line_start && c != ' ' && c != '\t') {
-      count += c == '[';
-      line_start = false;
-    }
+  for (size_t begin = 0; begin < text.size();) {
+    const size_t end = std::min(text.find('\n', begin), text.size());
+    const std::string_view line = TrimLeft(TrimRight(text.substr(begin, end - begin)));
+    count += line.size() >= kRoot.size() + 2 && line.front() == '[' && line.back() == ']' &&
+             EqualsIgnoreCase(line.substr(1, kRoot.size()), kRoot);
+    begin = end + 1;
   }
   return count;
 }
@@ -56,6 +57,9 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+constexpr char kLoneCarriageReturn[] =
+    "a carriage return without its line feed (lines end in CR LF or LF)";
 
 [[noreturn]] void Damaged(const std::string& file_name, size_t line, const std::string& what) {
   throw Exception("Damaged registry store " + file_name + ", line " + std::to_string(line) + ": " +
@@ -169,7 +173,7 @@ class Parser {
 
   RegStore Parse() {
     RegStore store;
-    // Room for as many keys as the text has lines that open with a bracket:
+    // Room for as many keys as the text has lines with a key line's ends:
     // never fewer than it has keys. Brackets inside data count for nothing,
     // so a value full of them cannot make the room outgrow the text.
     if (only_ == nullptr) store.Reserve(KeyLineCount(text_));
@@ -208,12 +212,18 @@ class Parser {
     const size_t end = text_.find('\n', pos_);
     const size_t stop = end == std::string_view::npos ? text_.size() : end;
     line = text_.substr(pos_, stop - pos_);
+    line_ = line;
     pos_ = stop == text_.size() ? stop : stop + 1;
     if (line.find('\0') != std::string_view::npos) Fail("a NUL character");
     return true;
   }
 
-  [[noreturn]] void Fail(const std::string& what) const { Damaged(file_name_, line_number_, what); }
+  // Carriage returns alone as line ends join the lines into one, and
+  // whatever the joined line fails on would hide that.
+  [[noreturn]] void Fail(const std::string& what) const {
+    const bool lone_return = TrimRight(line_).find('\r') != std::string_view::npos;
+    Damaged(file_name_, line_number_, lone_return ? kLoneCarriageReturn : what);
+  }
 
   // The key that the values below a key line go into: with `only_`, a
   // scratch key for every other key, and a key below `only_` makes it exist.
@@ -250,7 +260,10 @@ class Parser {
         (path.size() > kRoot.size() && path[kRoot.size()] != '\\')) {
       Fail("a key outside HKEY_CLASSES_ROOT");
     }
-    return path.substr(kRoot.size());
+    path.remove_prefix(kRoot.size());
+    const std::string fault = KeyPathFault(path);
+    if (!fault.empty()) Fail(fault);
+    return path;
   }
 
   // A quoted text at the start of `rest`, unescaped; `rest` moves past it.
@@ -389,6 +402,7 @@ class Parser {
   const std::string& file_name_;
   size_t pos_ = 0;
   size_t line_number_ = 0;
+  std::string_view line_;  // the line read last, as it stands in the text
   const std::string_view* only_;
   RegKey scratch_;
   bool unicode_ = false;
@@ -404,6 +418,12 @@ std::string_view StoreBytes(std::string_view text, const std::string& file_name,
     why = recoder.FromUtf16(text.substr(2));
   } else if (text.substr(0, 3) == kUtf8Mark) {
     why = recoder.FromUtf8(text.substr(3));
+  } else if (text.substr(0, 2) == kUtf16BigEndianMark) {
+    Damaged(file_name, 1, "UTF-16 text in big-endian byte order (only little-endian is read)");
+  } else if (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0')) {
+    // A NUL in one of the first two bytes and not in the other: the first
+    // character of UTF-16 text, whose mark is missing.
+    Damaged(file_name, 1, "UTF-16 text without its byte-order mark");
   } else if (HasUnicodeHeader(text)) {
     why = recoder.FromUtf8(text);
   } else {
@@ -478,6 +498,23 @@ void AppendData(std::string& out, const RegValue& value) {
 
 }  // namespace
 
+std::string KeyPathFault(std::string_view path) {
+  path = NormalKeyPath(path);
+  if (path.empty()) return "";
+  size_t depth = 0;
+  for (size_t begin = 0;;) {
+    const size_t end = std::min(path.find('\\', begin), path.size());
+    if (end - begin > kMaxKeyNameLength) {
+      return "a key name longer than " + std::to_string(kMaxKeyNameLength) + " characters";
+    }
+    if (++depth > kMaxKeyDepth) {
+      return "a key more than " + std::to_string(kMaxKeyDepth) + " names deep";
+    }
+    if (end == path.size()) return "";
+    begin = end + 1;
+  }
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -535,14 +572,34 @@ RegKey& RegStore::CreateKey(std::string_view path) {
   path = NormalKeyPath(path);
   // cppcheck-suppress constVariable ; the key is returned for the caller to change
   if (RegKey* existing = FindKey(path)) return *existing;
-  // Parents first, so that the file lists a key after the keys above it.
-  const size_t parent_end = path.rfind('\\');
-  if (parent_end != std::string_view::npos) CreateKey(path.substr(0, parent_end));
+  // The missing parents, found in a loop up to the nearest one that exists
+  // (a deep key would take a call per name otherwise), are made first, so
+  // that the file lists a key after the keys above it.
+  std::vector<size_t> missing = {path.size()};  // where each missing key ends, deepest first
+  for (;;) {
+    const size_t slash = path.rfind('\\', missing.back() - 1);
+    if (slash == std::string_view::npos) break;
+    const std::string_view parent = NormalKeyPath(path.substr(0, slash));
+    if (FindKey(parent) != nullptr) break;
+    missing.push_back(parent.size());
+  }
+  for (size_t i = missing.size() - 1; i > 0; --i) AddKey(path.substr(0, missing[i]));
+  return AddKey(path);
+}
+
+RegKey& RegStore::AddKey(std::string_view path) {
+  // Out of memory at any step leaves the keys and their index as they were.
   GrowIndex(keys_.size() + 1);
   const size_t hash = NameHash()(path);
-  slots_[SlotOf(path, hash)] = static_cast<uint32_t>(keys_.size() + 1);
+  const size_t slot = SlotOf(path, hash);
   hashes_.push_back(hash);
-  keys_.push_back(RegKey{std::string(path), {}, {}, {}});
+  try {
+    keys_.push_back(RegKey{std::string(path), {}, {}, {}});
+  } catch (...) {
+    hashes_.pop_back();
+    throw;
+  }
+  slots_[slot] = static_cast<uint32_t>(keys_.size());
   return keys_.back();
 }
 
@@ -565,12 +622,20 @@ RegValue& RegStore::SetValue(RegKey& key, std::string_view name, uint32_t type, 
   }
   key.values.push_back(RegValue{std::string(name), type, std::move(data), {}});
   if (key.values.size() > kIndexedValues) {
-    if (key.value_index.empty()) {
-      for (size_t i = 0; i + 1 < key.values.size(); ++i) {
-        key.value_index.emplace(key.values[i].name, i);
+    // Out of memory, the value is taken back and the index dropped: a key
+    // without one is searched value by value, and builds it again later.
+    try {
+      if (key.value_index.empty()) {
+        for (size_t i = 0; i + 1 < key.values.size(); ++i) {
+          key.value_index.emplace(key.values[i].name, i);
+        }
       }
+      key.value_index.emplace(std::string(name), key.values.size() - 1);
+    } catch (...) {
+      key.value_index.clear();
+      key.values.pop_back();
+      throw;
     }
-    key.value_index.emplace(std::string(name), key.values.size() - 1);
   }
   return key.values.back();
 }

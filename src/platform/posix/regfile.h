@@ -21,7 +21,9 @@
 // reads from the same registry on a Western-European system); a character
 // outside it makes the store damaged rather than read as something else. An
 // empty file is an empty store; comment lines stay with the key or value they
-// stand above.
+// stand above. A key is at most 512 names deep below the root, each name at
+// most 255 characters long, as in the system's registry; a key line beyond
+// that makes the store damaged.
 #ifndef KOVRA_PLATFORM_POSIX_REGFILE_H_
 #define KOVRA_PLATFORM_POSIX_REGFILE_H_
 
@@ -48,6 +50,13 @@ struct NameEqual {
   bool operator()(std::string_view a, std::string_view b) const;
 };
 using NameIndex = std::unordered_map<std::string, size_t, NameHash, NameEqual>;
+
+inline constexpr size_t kMaxKeyNameLength = 255;
+inline constexpr size_t kMaxKeyDepth = 512;
+
+// What makes `path` a key that the system's registry cannot hold (a name
+// longer than kMaxKeyNameLength, more than kMaxKeyDepth names), or "".
+std::string KeyPathFault(std::string_view path);
 
 struct RegValue {
   std::string name;  // "" is the default value
@@ -90,6 +99,8 @@ class RegStore {
   // Where a path's key is found: an open-addressing table of 1 + its place
   // in keys_ (0 for a free slot), a power of two long, at most half full.
   size_t SlotOf(std::string_view path, size_t hash) const;
+  // Adds the key at `path`, a normal path that is not there yet.
+  RegKey& AddKey(std::string_view path);
   void GrowIndex(size_t least);
 
   std::vector<uint32_t> slots_;

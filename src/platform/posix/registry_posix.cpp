@@ -8,7 +8,10 @@
 // and never overwritten; a store whose file is marked read-only is read but
 // never written. A store that is a symbolic link is written through to the
 // file at the link's end (the new file made beside that file), so the link
-// stays.
+// stays. The store and its lock file are opened without waiting and must be
+// regular files: a named pipe would hold every operation at its open, and a
+// device such as /dev/zero would be read until memory ran out. Running out
+// of memory is reported as the store's failure, as any other.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -16,10 +19,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -75,6 +80,54 @@ std::string LinkTarget(std::string path) {
   return path;
 }
 
+// What a file of mode `mode` is, when it is no regular file.
+std::string FileKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "an unknown kind of file";
+}
+
+// Opens `path` with `flags` without waiting on a named pipe, or a device
+// that would make the open wait; ENOENT and the like as open gives them.
+// A file that is no regular file is closed again, and `kind` says what it
+// is (a folder gives the system's own EISDIR).
+ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind) {
+  kind.clear();
+  ScopedFd fd(open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+  if (!fd.valid()) {
+    // A socket cannot be opened at all; say what it is rather than ENXIO.
+    struct stat st;
+    const int error = errno;
+    if (error == ENXIO && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+      kind = FileKind(st.st_mode);
+    }
+    errno = error;
+    return fd;
+  }
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) return ScopedFd();
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return ScopedFd();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    kind = FileKind(st.st_mode);
+    return ScopedFd();
+  }
+  // Reads and writes of a regular file never wait anyway; the flag goes so
+  // that nothing later meets it.
+  const int status = fcntl(fd.get(), F_GETFL);
+  if (status == -1 || fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return ScopedFd();
+  return fd;
+}
+
+// The reason of a failed OpenRegularFile, taken before errno changes.
+std::string OpenFailure(const std::string& kind) {
+  return kind.empty() ? ErrnoText(errno) : "Is " + kind + ", not a regular file";
+}
+
 }  // namespace
 
 struct Registry::Impl {
@@ -115,9 +168,12 @@ void Registry::Impl::Load() {
 void Registry::Impl::LoadForReading() {
   // The lock file is made when the folder allows it; a read-only folder
   // without one is read as it stands (writers only ever rename whole files).
+  // A lock file that is no regular file is passed over too: a writer never
+  // works past one, so there is nothing to wait for.
   const std::string lock_path = folder + "/" + kLockName;
-  lock = ScopedFd(open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600));
-  if (!lock.valid()) lock = ScopedFd(open(lock_path.c_str(), O_RDONLY | O_CLOEXEC));
+  std::string kind;
+  lock = OpenRegularFile(lock_path, O_RDONLY | O_CREAT, kind);
+  if (!lock.valid() && kind.empty()) lock = OpenRegularFile(lock_path, O_RDONLY, kind);
   if (lock.valid()) {
     while (flock(lock.get(), LOCK_SH) != 0 && errno == EINTR) {
     }
@@ -134,9 +190,12 @@ void Registry::Impl::LoadForWriting() {
     return;
   }
   const std::string lock_path = folder + "/" + kLockName;
-  lock = ScopedFd(open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  std::string kind;
+  lock = OpenRegularFile(lock_path, O_RDWR | O_CREAT, kind);
   if (!lock.valid()) {
-    Unwritable(errno);
+    unwritable = kind.empty()
+                     ? ErrnoText(errno)
+                     : "The lock file " + lock_path + " is " + kind + ", not a regular file";
     return;
   }
   while (flock(lock.get(), LOCK_EX) != 0) {
@@ -168,17 +227,24 @@ void Registry::Impl::LoadForWriting() {
 }
 
 void Registry::Impl::ReadStore() {
-  ScopedFd fd(open(store_path.c_str(), O_RDONLY | O_CLOEXEC));
+  std::string kind;
+  ScopedFd fd = OpenRegularFile(store_path, O_RDONLY, kind);
   if (!fd.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR) return;  // no store yet: no keys
-    throw Exception("Cannot read registry store " + store_path + ": " + ErrnoText(errno));
+    if (kind.empty() && (errno == ENOENT || errno == ENOTDIR)) return;  // no store yet: no keys
+    throw Exception("Cannot read registry store " + store_path + ": " + OpenFailure(kind));
   }
   text.clear();
+  // Read up to the size the file had when opened: writers replace the file
+  // whole, and one that grew while read must not keep the read going.
   struct stat st;
-  if (fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) text.reserve(st.st_size);
+  if (fstat(fd.get(), &st) != 0) {
+    throw Exception("Cannot read registry store " + store_path + ": " + ErrnoText(errno));
+  }
+  const auto size = static_cast<size_t>(st.st_size);
+  text.reserve(size);
   char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+  while (text.size() < size) {
+    const ssize_t n = read(fd.get(), buffer, std::min(sizeof buffer, size - text.size()));
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -229,17 +295,31 @@ bool Registry::Impl::Save() {
   return true;
 }
 
-Registry::Registry(RegistryAccess access) : impl_(std::make_unique<Impl>(access)) {}
+// Running out of memory anywhere in the operations below is the store's
+// failure, reported with the system's reason as the callers report any
+// other; a bad_alloc would end the program past their reports.
+Registry::Registry(RegistryAccess access) try : impl_(std::make_unique<Impl>(access)) {
+} catch (const std::bad_alloc&) {
+  throw Exception("Cannot read registry store: " + ErrnoText(ENOMEM));
+}
 
 Registry::~Registry() = default;
 
-bool Registry::OpenKey(const std::string& path, bool create) {
+bool Registry::OpenKey(const std::string& path, bool create) try {
   CloseKey();
   impl_->open_failure.clear();
-  impl_->Load();
-  // A reader checks the whole text and keeps only the key it opens.
-  if (impl_->access == RegistryAccess::kRead) {
-    impl_->store = ParseRegFileKey(impl_->text, path, impl_->store_path);
+  try {
+    impl_->Load();
+    // A reader checks the whole text and keeps only the key it opens.
+    if (impl_->access == RegistryAccess::kRead) {
+      impl_->store = ParseRegFileKey(impl_->text, path, impl_->store_path);
+    }
+  } catch (const std::bad_alloc&) {
+    // A store too large for the memory there is fails as one that cannot
+    // be read, in the usual report, rather than ending the program.
+    impl_->text = std::string();
+    impl_->store = RegStore();
+    throw Exception("Cannot read registry store " + impl_->store_path + ": " + ErrnoText(ENOMEM));
   }
   const bool exists = impl_->store.FindKey(path) != nullptr;
   if (create && !impl_->writable) {  // write access asked and not to be had
@@ -251,18 +331,31 @@ bool Registry::OpenKey(const std::string& path, bool create) {
     return true;
   }
   if (!create) return false;
+  // The system's registry holds no key deeper or with longer names.
+  impl_->open_failure = KeyPathFault(path);
+  if (!impl_->open_failure.empty()) return false;
   // Changed in place; a failed save takes the change back.
   const size_t keys_before = impl_->store.keys().size();
-  impl_->store.CreateKey(path);
-  if (!impl_->Save()) {
-    impl_->store.RemoveKeysFrom(keys_before);
+  bool saved = false;
+  try {
+    impl_->store.CreateKey(path);
+    saved = impl_->Save();
+  } catch (const std::bad_alloc&) {
+    impl_->open_failure = ErrnoText(ENOMEM);
+  }
+  if (!saved) {
+    impl_->store.RemoveKeysFrom(keys_before);  // shrinks only: allocates nothing
     return false;
   }
   impl_->current = path;
   return true;
+} catch (const std::bad_alloc&) {
+  impl_->current.reset();
+  impl_->open_failure = ErrnoText(ENOMEM);
+  return false;
 }
 
-std::string Registry::ReadString(const std::string& name) {
+std::string Registry::ReadString(const std::string& name) try {
   RegKey* key = impl_->current ? impl_->store.FindKey(*impl_->current) : nullptr;
   if (key == nullptr) throw Exception("Failed to get data for '" + name + "'");
   const RegValue* value = RegStore::FindValue(*key, name);
@@ -273,26 +366,39 @@ std::string Registry::ReadString(const std::string& name) {
     throw Exception("Invalid data type for '" + name + "'");
   }
   return value->data.substr(0, value->data.find('\0'));
+} catch (const std::bad_alloc&) {
+  throw Exception("Failed to get data for '" + name + "': " + ErrnoText(ENOMEM));
 }
 
-void Registry::WriteString(const std::string& name, const std::string& text) {
+void Registry::WriteString(const std::string& name, const std::string& text) try {
   const std::string failed = "Failed to set data for '" + name + "'";
   if (!impl_->current || !impl_->writable) throw Exception(failed);
   RegKey* key = impl_->store.FindKey(*impl_->current);
   if (key == nullptr) throw Exception(failed);
-  // Changed in place; a failed save takes the change back.
-  const RegValue* old = RegStore::FindValue(*key, name);
-  const std::optional<RegValue> before = old ? std::optional<RegValue>(*old) : std::nullopt;
-  RegStore::SetValue(*key, name, kRegSz, text + '\0');
-  if (impl_->Save()) return;
-  if (before) {
-    RegStore::SetValue(*key, name, before->type, before->data);
-  } else {
+  // Changed in place; a failed save takes the change back. Out of memory
+  // the write fails as any other, with the reason, and takes it back too.
+  std::optional<RegValue> before;
+  bool set = false;
+  try {
+    const RegValue* old = RegStore::FindValue(*key, name);
+    if (old != nullptr) before = *old;
+    RegStore::SetValue(*key, name, kRegSz, text + '\0');
+    set = true;
+    if (impl_->Save()) return;
+  } catch (const std::bad_alloc&) {
+    impl_->open_failure = ErrnoText(ENOMEM);
+  }
+  if (set && before) {
+    RegStore::SetValue(*key, name, before->type,
+                       std::move(before->data));  // moves: allocates nothing
+  } else if (set) {
     RegStore::RemoveLastValue(*key);
   }
   // The reason, as the file messages give theirs: a full disk and a
   // read-only one want different fixes.
   throw Exception(impl_->open_failure.empty() ? failed : failed + ": " + impl_->open_failure);
+} catch (const std::bad_alloc&) {
+  throw Exception("Failed to set data for '" + name + "': " + ErrnoText(ENOMEM));
 }
 
 const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }
