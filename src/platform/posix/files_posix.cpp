@@ -25,6 +25,13 @@ std::string Failure(const char* format, const std::string& name, int error) {
 struct InputFile::Impl {
   std::string name;
   ScopedFd fd;
+  // A regular file is read only as far as it reached when it was opened, so
+  // that a program that goes on appending to it cannot make the read (and
+  // the launch copy) endless. Pipes and devices have no such size and are
+  // read to their end, and so is a regular file that reports itself empty:
+  // the kernel's own files (/proc, /sys) do that and still have content.
+  bool bounded = false;
+  off_t left = 0;
 };
 
 // Opened without waiting, so that a named pipe with no writer cannot hold the
@@ -37,14 +44,27 @@ InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedFd()}
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     throw Exception(FormatMessage1("Cannot open file %s", name));
   }
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    impl_->bounded = true;
+    impl_->left = st.st_size;
+  }
 }
 
 InputFile::~InputFile() = default;
 
 size_t InputFile::Read(char* buffer, size_t size) {
+  if (impl_->bounded) {
+    if (impl_->left <= 0) return 0;
+    if (static_cast<unsigned long long>(impl_->left) < size) {
+      size = static_cast<size_t>(impl_->left);
+    }
+  }
   for (;;) {
     const ssize_t n = read(impl_->fd.get(), buffer, size);
-    if (n >= 0) return static_cast<size_t>(n);
+    if (n >= 0) {
+      impl_->left -= n;
+      return static_cast<size_t>(n);
+    }
     if (errno != EINTR) throw Exception(FormatMessage1("Cannot read file %s", impl_->name));
   }
 }
