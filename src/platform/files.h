@@ -7,11 +7,17 @@
 #include <memory>
 #include <string>
 
-// A file open for reading; others may read it while it is open.
+// A file open for reading; others may read it while it is open. On Windows
+// nobody may write it while it is open; on Linux a regular file is read only
+// as far as it reached at the open, so one that grows while it is read still
+// ends (pipes, devices and a file that reports itself empty are read to
+// their end).
 class InputFile {
  public:
-  // Throws Exception "Cannot open file %s" with `name` unchanged, also when
-  // `name` is a folder.
+  // Throws Exception "Cannot open file %s: <why>" with `name` unchanged and
+  // the system's reason, also when `name` is a folder ("Is a directory" on
+  // Linux) or, on Windows, held open for writing by another program (a
+  // sharing violation).
   explicit InputFile(const std::string& name);
   ~InputFile();
   InputFile(const InputFile&) = delete;

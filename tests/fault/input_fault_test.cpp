@@ -135,13 +135,27 @@ TEST(OddInput, DevicesPipesAndFilesWhoseReadFails) {
     EXPECT_EQ(NamesStartingWith(input.box.temp_dir(), ".kovra-"), std::vector<std::string>{});
     EXPECT_FALSE(input.box.ClientStarted());
   }
-  if (geteuid() != 0) {
+  {
+    // A file that the user may not read gives the system's reason. Root
+    // reads past a file's mode, so root's run is made as an unprivileged user.
     InputBox input;
     WriteBytes(input.box.path("P.kovra"), "x\n");
     chmod(input.box.path("P.kovra").c_str(), 0);
-    const RunResult run = input.box.Run({input.box.path("P.kovra")});
-    EXPECT_EQ(run.error_output, kHeading + "Cannot open file " + input.box.path("P.kovra") + "\n");
-    EXPECT_FALSE(input.box.ClientStarted());
+    std::string why_not;
+    const uid_t user = UserForModes(input.box, &why_not);
+    if (why_not.empty()) {
+      const std::string id = std::to_string(user);
+      const RunResult run = user == kNoUser
+                                ? input.box.Run({input.box.path("P.kovra")})
+                                : input.box.Run({"--reuid=" + id, "--regid=" + id, "--clear-groups",
+                                                 KOVRA_CONFIG_PATH, input.box.path("P.kovra")},
+                                                "/usr/bin/setpriv");
+      EXPECT_EQ(run.error_output, kHeading + "Cannot open file " + input.box.path("P.kovra") +
+                                      ": Permission denied\n");
+      EXPECT_FALSE(input.box.ClientStarted());
+    } else {
+      std::printf("an unreadable file not tried: %s\n", why_not.c_str());
+    }
   }
 }
 

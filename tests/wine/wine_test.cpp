@@ -194,8 +194,14 @@ TEST_F(WineTest, ALaunchThatCannotReadItsFileShowsTheErrorBox) {
   const std::string client_unix = At("Axapta/Bin/ax32.exe");
   StoreClientPath(RegString(InstallClient(client_unix)));
   fs::create_directories(At("a folder"));
-  for (const std::string& argument :
-       {WindowsPath(At("missing.kovra")), WindowsPath(At("a folder"))}) {
+  const struct {
+    std::string argument;
+    std::string why;  // Wine's text for the system's error
+  } cases[] = {
+      {WindowsPath(At("missing.kovra")), "File not found."},
+      {WindowsPath(At("a folder")), "Access denied."},
+  };
+  for (const auto& [argument, why] : cases) {
     SCOPED_TRACE(argument);
     Started program = StartKovraConfig({argument});
     const Finished robot = Robot(kBoxCaption, {"dump", "press", "OK", "gone"});
@@ -208,7 +214,7 @@ TEST_F(WineTest, ALaunchThatCannotReadItsFileShowsTheErrorBox) {
       if (c.window_class == "Button") buttons.push_back(c.text);
       if (c.window_class == "Static" && c.id == "65535") text = c.text;
     }
-    EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot open file " + argument);
+    EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot open file " + argument + ": " + why);
     EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(program.Wait().exit_code, 0);
     EXPECT_FALSE(fs::exists(client_unix + ".record")) << "the client was started";

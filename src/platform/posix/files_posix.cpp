@@ -38,11 +38,13 @@ struct InputFile::Impl {
 // launch for ever at its open (it reads as empty); reads wait as usual.
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedFd()}) {
   impl_->fd = ScopedFd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat st;
+  if (!impl_->fd.valid()) throw Exception(Failure("Cannot open file %s", name, errno));
   const int fd = impl_->fd.get();
-  if (!impl_->fd.valid() || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    throw Exception(FormatMessage1("Cannot open file %s", name));
+  struct stat st;
+  if (fstat(fd, &st) != 0) throw Exception(Failure("Cannot open file %s", name, errno));
+  if (S_ISDIR(st.st_mode)) throw Exception(Failure("Cannot open file %s", name, EISDIR));
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    throw Exception(Failure("Cannot open file %s", name, errno));
   }
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     impl_->bounded = true;
