@@ -38,9 +38,11 @@ class InputFile {
 // reader never sees half of it; a symbolic link or another user's file at the
 // target is refused. On Windows the target is created or truncated and opened
 // without sharing. Dropped without Commit on Linux, nothing is left at the
-// target. Its failures name the file and give the reason after a colon: the
-// system's own text ("Cannot create file %s: Permission denied") or what
-// stands in the way ("...: a symbolic link is in its place").
+// target, and a signal that ends the process (SIGINT, SIGTERM, SIGHUP)
+// removes the private name before the process ends as the signal says. Its
+// failures name the file and give the reason after a colon: the system's own
+// text ("Cannot create file %s: Permission denied") or what stands in the way
+// ("...: a symbolic link is in its place").
 class OutputFile {
  public:
   // Throws Exception "Cannot create file %s: <why>" with `name`.
