@@ -5,8 +5,9 @@
 #include <string>
 
 // A folder of the user's own, as the platform gives it. On Windows,
-// GetTempPathA with a buffer of 260 characters (normally with a trailing
-// backslash); "" when the platform reports none. On Linux, $TMPDIR when set and not empty; else
+// GetTempPathA (normally with a trailing backslash), given the buffer it asks
+// for, however long; throws Exception "Cannot find the temporary folder" when
+// the platform reports none. On Linux, $TMPDIR when set and not empty; else
 // $XDG_RUNTIME_DIR when it names a folder of the user's own (not a link) that
 // the user can write into and nobody else can; else the user's folder
 // /tmp/kovra-<uid>, made 0700 when missing. When that name is held by another

@@ -1,5 +1,6 @@
 // KOVRA_Config.exe under Wine where the file services fail: a configuration
-// file that cannot be opened says why in the box.
+// file that cannot be opened says why in the box, and a temporary folder that
+// the system gives oddly, or not at all, never sends the copy elsewhere.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,6 +34,16 @@ std::string ErrorBoxText() {
     return Unescaped(text);
   }
   return "<no text> " + box.output;
+}
+
+// The arguments that the recording client at `client_unix` was given.
+std::vector<std::string> ClientArguments(const std::string& client_unix) {
+  std::vector<std::string> arguments;
+  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("arg=", 0) == 0) arguments.push_back(line.substr(4));
+  }
+  return arguments;
 }
 
 class WineTempFiles : public WineCase {
@@ -69,4 +80,47 @@ TEST_F(WineTempFiles, AFileHeldOpenForWritingSaysWhy) {
   EXPECT_FALSE(fs::exists(client + ".record")) << "the client was started";
   fs::remove(config + ".held");
   EXPECT_EQ(holder.Wait().exit_code, 0);
+}
+
+// The temporary folder comes from TMP. Wine gives none for a TMP longer than
+// the usual 260 characters: the box says so and no client starts. (The copy
+// is never written to the root of the current drive, where its name alone
+// would put it.) An empty TMP is passed over for the system's own folder.
+TEST_F(WineTempFiles, AnOddTmp) {
+  const std::string client = RegisterClient();
+  const std::string config = At("P.kovra");
+  WriteFileBytes(config, "x\n");
+  std::string long_folder = At("long");
+  while (WindowsPath(long_folder).size() < 300) long_folder += "/" + std::string(60, 'd');
+  fs::create_directories(long_folder);
+  const std::string at_roots[] = {"/AxaptaStart.P.kovra", DriveC() + "/AxaptaStart.P.kovra"};
+  for (const std::string& at_root : at_roots) fs::remove(at_root);
+  {
+    SCOPED_TRACE("longer than 260 characters");
+    const UserTmp tmp(WindowsPath(long_folder));
+    Started program = StartKovraConfig({WindowsPath(config)});
+    EXPECT_EQ(ErrorBoxText(), "Fejl - StartAxapta\r\nCannot find the temporary folder");
+    EXPECT_EQ(program.Wait().exit_code, 0);
+    EXPECT_FALSE(fs::exists(client + ".record")) << "the client was started";
+    EXPECT_TRUE(fs::is_empty(long_folder));
+  }
+  {
+    SCOPED_TRACE("empty");
+    fs::remove(client + ".record");
+    const UserTmp tmp("");
+    Started program = StartKovraConfig({WindowsPath(config)});
+    ASSERT_TRUE(WaitForFile(client + ".record")) << "the client was not started";
+    EXPECT_EQ(program.Wait().exit_code, 0);
+    std::string temp;
+    std::istringstream lines(ReadFileBytes(client + ".record"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("temp=", 0) == 0) temp = line.substr(5);
+    }
+    EXPECT_NE(temp, "");
+    EXPECT_EQ(ClientArguments(client), std::vector<std::string>{temp + "AxaptaStart.P.kovra"});
+  }
+  for (const std::string& at_root : at_roots) {
+    EXPECT_FALSE(fs::exists(at_root)) << "a copy at " << at_root;
+    fs::remove(at_root);
+  }
 }

@@ -221,25 +221,6 @@ TEST_F(WineTest, ALaunchThatCannotReadItsFileShowsTheErrorBox) {
   }
 }
 
-// The user's TMP, which the system's temporary directory comes from, set for
-// the programs started while it lives and put back afterwards.
-class UserTmp {
- public:
-  explicit UserTmp(const std::string& windows_path) : old_(QueryValue(kEnvironmentKey, "TMP")) {
-    Set(RegString(windows_path));
-  }
-  ~UserTmp() { Set(old_ == "<missing>" ? "-" : RegString(old_)); }
-  UserTmp(const UserTmp&) = delete;
-  UserTmp& operator=(const UserTmp&) = delete;
-
- private:
-  static constexpr char kEnvironmentKey[] = "HKCU\\Environment";
-  static void Set(const std::string& data) {
-    ImportRegistry("[HKEY_CURRENT_USER\\Environment]\r\n\"TMP\"=" + data + "\r\n");
-  }
-  std::string old_;
-};
-
 // A launch copy that cannot be made: the box names the copy and gives the
 // system's own reason after a colon; no client starts.
 TEST_F(WineTest, ALaunchCopyThatCannotBeMadeSaysWhy) {
