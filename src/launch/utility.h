@@ -9,8 +9,8 @@
 inline constexpr int kShowNormal = 1;
 
 // The user's temporary directory as the platform reports it, normally with
-// a trailing delimiter. Throws Exception when the folder of the user's own
-// cannot be had (see PlatformTempPath).
+// a trailing delimiter. Throws Exception when the platform reports none or
+// the folder of the user's own cannot be had (see PlatformTempPath).
 std::string GetTempDir();
 
 // Starts the program of `command_line` with `show_state`, without waiting.

@@ -7,11 +7,17 @@
 #include <memory>
 #include <string>
 
-// A file open for reading; others may read it while it is open.
+// A file open for reading; others may read it while it is open. On Windows
+// nobody may write it while it is open; on Linux a regular file is read only
+// as far as it reached at the open, so one that grows while it is read still
+// ends (pipes, devices and a file that reports itself empty are read to
+// their end).
 class InputFile {
  public:
-  // Throws Exception "Cannot open file %s" with `name` unchanged, also when
-  // `name` is a folder.
+  // Throws Exception "Cannot open file %s: <why>" with `name` unchanged and
+  // the system's reason, also when `name` is a folder ("Is a directory" on
+  // Linux) or, on Windows, held open for writing by another program (a
+  // sharing violation).
   explicit InputFile(const std::string& name);
   ~InputFile();
   InputFile(const InputFile&) = delete;
@@ -32,9 +38,11 @@ class InputFile {
 // reader never sees half of it; a symbolic link or another user's file at the
 // target is refused. On Windows the target is created or truncated and opened
 // without sharing. Dropped without Commit on Linux, nothing is left at the
-// target. Its failures name the file and give the reason after a colon: the
-// system's own text ("Cannot create file %s: Permission denied") or what
-// stands in the way ("...: a symbolic link is in its place").
+// target, and a signal that ends the process (SIGINT, SIGTERM, SIGHUP)
+// removes the private name before the process ends as the signal says. Its
+// failures name the file and give the reason after a colon: the system's own
+// text ("Cannot create file %s: Permission denied") or what stands in the way
+// ("...: a symbolic link is in its place").
 class OutputFile {
  public:
   // Throws Exception "Cannot create file %s: <why>" with `name`.

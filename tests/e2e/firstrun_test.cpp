@@ -126,7 +126,8 @@ TEST(FirstRun, MessagesCarryTheExecutablesOwnName) {
        "Lone_kovra: the configuration dialog cannot be shown: no display (DISPLAY is not set)\n"},
       {"an error report",
        {box.path("missing.kovra")},
-       "Lone_kovra: Fejl - StartAxapta\r\nCannot open file " + box.path("missing.kovra") + "\n"},
+       "Lone_kovra: Fejl - StartAxapta\r\nCannot open file " + box.path("missing.kovra") +
+           ": No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const RunResult run = box.Run(c.arguments, copy);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -30,6 +31,18 @@ uid_t UserA() {
 uid_t UserB() { return UserA() + 1; }
 
 std::string UserFolder(uid_t user) { return "/tmp/kovra-" + std::to_string(user); }
+
+// The user's fallback folders, /tmp/kovra-<uid>-XXXXXX, by name.
+std::vector<std::string> FallbackFolders(uid_t user) {
+  const std::string prefix = "kovra-" + std::to_string(user) + "-";
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) folders.push_back(entry.path().string());
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
 
 // A sandbox that two other users can use: they read its store, its
 // configuration files and its client, and the client records into it.
@@ -70,11 +83,15 @@ class SharedBox {
   const Sandbox& box() const { return box_; }
 
  private:
-  // The two users' folders under /tmp go with the test.
+  // The two users' folders under /tmp, fallbacks included, go with the test.
   static void Forget() {
     std::error_code ignored;
-    std::filesystem::remove_all(UserFolder(UserA()), ignored);
-    std::filesystem::remove_all(UserFolder(UserB()), ignored);
+    for (const uid_t user : {UserA(), UserB()}) {
+      std::filesystem::remove_all(UserFolder(user), ignored);
+      for (const std::string& folder : FallbackFolders(user)) {
+        std::filesystem::remove_all(folder, ignored);
+      }
+    }
   }
 
   Sandbox box_;
@@ -132,7 +149,7 @@ TEST(UserTemp, TwoUsersLaunchFilesOfOneName) {
 }
 
 // $XDG_RUNTIME_DIR is the user's folder when it is one: a folder of the
-// user's own (not a link) that nobody else can write into. Otherwise the
+// user's own (not a link) that the user can write into and nobody else can. Otherwise the
 // folder under /tmp is made. A set TMPDIR goes before both.
 TEST(UserTemp, RuntimeFolderWhenItIsTheUsersOwn) {
   SharedBox shared;
@@ -140,9 +157,11 @@ TEST(UserTemp, RuntimeFolderWhenItIsTheUsersOwn) {
   const Sandbox& box = shared.box();
   const uid_t a = UserA();
   const std::string own = box.path("run-own"), open_one = box.path("run-open"),
-                    roots = box.path("run-root"), link = box.path("run-link");
-  for (const auto& [folder, owner, mode] : {std::tuple{own, a, 0700}, std::tuple{open_one, a, 0777},
-                                            std::tuple{roots, uid_t{0}, 0755}}) {
+                    roots = box.path("run-root"), link = box.path("run-link"),
+                    read_only = box.path("run-read-only");
+  for (const auto& [folder, owner, mode] :
+       {std::tuple{own, a, 0700}, std::tuple{open_one, a, 0777}, std::tuple{roots, uid_t{0}, 0755},
+        std::tuple{read_only, a, 0500}}) {
     std::filesystem::create_directory(folder);
     chown(folder.c_str(), owner, owner);
     chmod(folder.c_str(), mode);
@@ -157,6 +176,7 @@ TEST(UserTemp, RuntimeFolderWhenItIsTheUsersOwn) {
       {"the user's own, with a trailing slash", {"XDG_RUNTIME_DIR=" + own + "/"}, own + "/"},
       {"open to others", {"XDG_RUNTIME_DIR=" + open_one}, UserFolder(a)},
       {"another user's", {"XDG_RUNTIME_DIR=" + roots}, UserFolder(a)},
+      {"the user's own, but not writable", {"XDG_RUNTIME_DIR=" + read_only}, UserFolder(a)},
       {"a link to the user's own", {"XDG_RUNTIME_DIR=" + link}, UserFolder(a)},
       {"a link to it, with a trailing slash", {"XDG_RUNTIME_DIR=" + link + "/"}, UserFolder(a)},
       {"missing", {"XDG_RUNTIME_DIR=" + box.path("run-none")}, UserFolder(a)},
@@ -177,8 +197,10 @@ TEST(UserTemp, RuntimeFolderWhenItIsTheUsersOwn) {
 }
 
 // Whatever stands at a user's folder name under /tmp before the user's first
-// launch, planted by another user or left open by the user: the launch is
-// refused with the reason, nothing is written, and no client starts.
+// launch, planted by another user (which the user cannot remove from the
+// sticky /tmp) or left there by the user: it is never used, followed or
+// changed. The launch goes on in a new folder of the user's own beside it,
+// /tmp/kovra-<uid>-XXXXXX (0700), and the next launch takes the same one.
 TEST(UserTemp, WhatStandsAtTheUsersFolderName) {
   SKIP_UNLESS_TWO_USERS(SharedBox());
   const uid_t a = UserA(), b = UserB();
@@ -187,19 +209,17 @@ TEST(UserTemp, WhatStandsAtTheUsersFolderName) {
     uid_t owner;
     int kind;  // 0 a folder, 1 a file, 2 a link to a folder of a's own
     mode_t mode;
-    std::string why;
   } cases[] = {
-      {"another user's folder", b, 0, 0700, "it belongs to another user"},
-      {"another user's folder open to all", b, 0, 0777, "it belongs to another user"},
-      {"another user's sticky folder open to all", b, 0, 01777, "it belongs to another user"},
-      {"the user's own folder open to others", a, 0, 0777, "other users can write into it"},
-      {"the user's own folder open to the group", a, 0, 0770, "other users can write into it"},
-      {"another user's file", b, 1, 0644, "it belongs to another user"},
-      {"the user's own file", a, 1, 0600, "it is not a folder"},
-      {"another user's link to a folder of the user's own", b, 2, 0,
-       "a symbolic link is in its place"},
-      {"the user's own link to a folder of the user's own", a, 2, 0,
-       "a symbolic link is in its place"},
+      {"another user's folder", b, 0, 0700},
+      {"another user's folder open to all", b, 0, 0777},
+      {"another user's sticky folder open to all", b, 0, 01777},
+      {"the user's own folder open to others", a, 0, 0777},
+      {"the user's own folder open to the group", a, 0, 0770},
+      {"the user's own folder that the user cannot write into", a, 0, 0500},
+      {"another user's file", b, 1, 0644},
+      {"the user's own file", a, 1, 0600},
+      {"another user's link to a folder of the user's own", b, 2, 0},
+      {"the user's own link to a folder of the user's own", a, 2, 0},
   };
   for (const auto& c : cases) {
     SharedBox shared;
@@ -216,11 +236,21 @@ TEST(UserTemp, WhatStandsAtTheUsersFolderName) {
     if (c.kind != 2) chmod(planted.c_str(), c.mode);
     const struct stat before = Status(planted);
 
-    const RunResult run = shared.Launch(a, shared.Config(a, "x\n"));
-    EXPECT_EQ(run.exit_code, 0) << c.label;
-    EXPECT_EQ(run.error_output, kHeading + "Cannot create folder " + planted + ": " + c.why + "\n")
-        << c.label;
-    EXPECT_FALSE(box.ClientStarted()) << c.label;
+    for (int launch = 0; launch < 2; ++launch) {
+      const RunResult run = shared.Launch(a, shared.Config(a, "x\n"));
+      EXPECT_EQ(run.exit_code, 0) << c.label;
+      EXPECT_EQ(run.error_output, "") << c.label;
+      const std::vector<std::string> fallbacks = FallbackFolders(a);
+      ASSERT_EQ(fallbacks.size(), 1u) << c.label << ", launch " << launch;
+      const std::string folder = fallbacks[0];
+      EXPECT_EQ(folder.size(), planted.size() + 7) << c.label << ": " << folder;
+      EXPECT_EQ(box.ClientArguments(), Args{folder + "/AxaptaStart.Shared.kovra"}) << c.label;
+      EXPECT_EQ(box.ClientCopy(), "x\r\n") << c.label;
+      const struct stat made = Status(folder);
+      EXPECT_TRUE(S_ISDIR(made.st_mode)) << c.label;
+      EXPECT_EQ(made.st_uid, a) << c.label;
+      EXPECT_EQ(made.st_mode & 07777, 0700u) << c.label;
+    }
     const struct stat after = Status(planted);
     EXPECT_EQ(after.st_mode, before.st_mode) << c.label;
     EXPECT_EQ(after.st_uid, before.st_uid) << c.label;
@@ -231,6 +261,53 @@ TEST(UserTemp, WhatStandsAtTheUsersFolderName) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(target)) << c.label;
   }
+}
+
+// With the user's folder name held, look-alikes of the fallback folder that
+// another user planted, or that fail the checks, are passed over: the launch
+// takes the first folder by name that is the user's own and passes them.
+TEST(UserTemp, LookAlikeFallbackFoldersArePassedOver) {
+  SharedBox shared;
+  SKIP_UNLESS_TWO_USERS(shared);
+  const Sandbox& box = shared.box();
+  const uid_t a = UserA(), b = UserB();
+  const std::string base = UserFolder(a);
+  std::filesystem::create_directory(base);
+  chown(base.c_str(), b, b);
+  const std::string target = box.path("a-own");
+  std::filesystem::create_directory(target);
+  chown(target.c_str(), a, a);
+  chmod(target.c_str(), 0700);
+  // Each look-alike sorts before the user's good folder, base-zzzzzz.
+  const struct {
+    std::string name;
+    uid_t owner;
+    int kind;  // 0 a folder, 1 a file, 2 a link to a folder of a's own
+    mode_t mode;
+  } planted[] = {
+      {base + "-AAAAAA", b, 0, 0700}, {base + "-BBBBBB", a, 0, 0777},
+      {base + "-CCCCCC", b, 2, 0},    {base + "-DDDDDD", a, 2, 0},
+      {base + "-EEEEEE", a, 1, 0600}, {base + "-FFFFFF", a, 0, 0500},
+      {base + "-short", a, 0, 0700},  {base + "-zzzzzz", a, 0, 0700},
+  };
+  for (const auto& p : planted) {
+    if (p.kind == 0) std::filesystem::create_directory(p.name);
+    if (p.kind == 1) WriteBytes(p.name, "theirs");
+    if (p.kind == 2) symlink(target.c_str(), p.name.c_str());
+    lchown(p.name.c_str(), p.owner, p.owner);
+    if (p.kind != 2) chmod(p.name.c_str(), p.mode);
+  }
+
+  const RunResult run = shared.Launch(a, shared.Config(a, "x\n"));
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_EQ(box.ClientArguments(), Args{base + "-zzzzzz/AxaptaStart.Shared.kovra"});
+  EXPECT_EQ(FallbackFolders(a).size(), std::size(planted)) << "a new folder was made";
+  for (const auto& p : planted) {
+    if (p.kind == 0 && p.name != base + "-zzzzzz") {
+      EXPECT_TRUE(std::filesystem::is_empty(p.name)) << p.name;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(target));
 }
 
 // A temporary directory that the user may not write into: the system's

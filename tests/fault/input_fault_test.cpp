@@ -1,5 +1,6 @@
 // Odd configuration files: empty, every byte value, unreadable, endless,
-// huge, one huge line, and one that is being written while it is launched.
+// pipes, huge, one huge line, one that is being written while it is
+// launched, and one that grows as fast as it is read.
 // None of them may crash the launch; each gives the copy the rewrite
 // defines, or a clear report.
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 
 #include "fault_support.h"
 #include "launch/rewrite.h"
+#include "platform/posix/fd.h"
 #include "platform/text.h"
 #include "rewrite_reference.h"
 
@@ -133,14 +135,91 @@ TEST(OddInput, DevicesPipesAndFilesWhoseReadFails) {
     EXPECT_EQ(NamesStartingWith(input.box.temp_dir(), ".kovra-"), std::vector<std::string>{});
     EXPECT_FALSE(input.box.ClientStarted());
   }
-  if (geteuid() != 0) {
+  {
+    // A file that the user may not read gives the system's reason. Root
+    // reads past a file's mode, so root's run is made as an unprivileged user.
     InputBox input;
     WriteBytes(input.box.path("P.kovra"), "x\n");
     chmod(input.box.path("P.kovra").c_str(), 0);
-    const RunResult run = input.box.Run({input.box.path("P.kovra")});
-    EXPECT_EQ(run.error_output, kHeading + "Cannot open file " + input.box.path("P.kovra") + "\n");
-    EXPECT_FALSE(input.box.ClientStarted());
+    std::string why_not;
+    const uid_t user = UserForModes(input.box, &why_not);
+    if (why_not.empty()) {
+      const std::string id = std::to_string(user);
+      const RunResult run = user == kNoUser
+                                ? input.box.Run({input.box.path("P.kovra")})
+                                : input.box.Run({"--reuid=" + id, "--regid=" + id, "--clear-groups",
+                                                 KOVRA_CONFIG_PATH, input.box.path("P.kovra")},
+                                                "/usr/bin/setpriv");
+      EXPECT_EQ(run.error_output, kHeading + "Cannot open file " + input.box.path("P.kovra") +
+                                      ": Permission denied\n");
+      EXPECT_FALSE(input.box.ClientStarted());
+    } else {
+      std::printf("an unreadable file not tried: %s\n", why_not.c_str());
+    }
   }
+}
+
+// Pipes have no size to stop at: a named pipe that a program writes, and the
+// shell's process substitution (kovra_config <(make-config)), are read to
+// their end, far beyond what a pipe holds at once.
+TEST(OddInput, PipesAreReadToTheirEnd) {
+  std::string numbers;
+  for (int i = 1; i <= 200000; ++i) numbers += std::to_string(i) + "\n";
+  {
+    InputBox input;
+    const Sandbox& box = input.box;
+    const std::string pipe = box.path("Pipe.kovra");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Open for reading too, so that the open does not wait for the launch
+    // and the launch finds a writer there when it reads.
+    const int writer = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    std::thread write_all([&] {
+      WriteAll(writer, numbers.data(), numbers.size());
+      close(writer);
+    });
+    const RunResult run = box.Run({pipe});
+    write_all.join();
+    EXPECT_EQ(run.error_output, "") << "a named pipe";
+    EXPECT_EQ(box.ClientCopy(), RewriteConfiguration(numbers, "", AnsiUpperCaseTable()))
+        << "a named pipe";
+  }
+  {
+    InputBox input;
+    const Sandbox& box = input.box;
+    const RunResult run =
+        box.Run({"-c", "exec \"$0\" <(seq 1 200000)", KOVRA_CONFIG_PATH}, "/bin/bash");
+    EXPECT_EQ(run.error_output, "") << "a process substitution";
+    EXPECT_EQ(box.ClientCopy(), RewriteConfiguration(numbers, "", AnsiUpperCaseTable()))
+        << "a process substitution";
+  }
+}
+
+// A file that another program appends to as fast as the launch reads it, as
+// `yes >> file` does: the launch still ends, and its copy is the file as it
+// stood when the launch opened it. (Without an end, the copy would grow until
+// the temporary folder is full; the helper stops adding after 64 MiB.)
+TEST(OddInput, FileThatGrowsAsFastAsItIsReadEnds) {
+  InputBox input;
+  const Sandbox& box = input.box;
+  const std::string config = box.path("Growing.kovra");
+  std::string content;
+  for (int i = 0; content.size() < 1024 * 1024; ++i) {
+    content += "line " + std::to_string(i) + " " + kPlaceholderText + "\n";
+  }
+  WriteBytes(config, content);
+  const RunResult run =
+      box.Run({"LD_PRELOAD=" GROW_SHIM_PATH, "KOVRA_GROW=" + config,
+               "KOVRA_GROW_LIMIT=" + std::to_string(64 << 20), KOVRA_CONFIG_PATH, config},
+              "/usr/bin/env");
+  EXPECT_EQ(run.error_output, "");
+  ASSERT_GT(std::filesystem::file_size(config), content.size()) << "the file did not grow";
+  const std::string expected =
+      RewriteConfiguration(content, input.ClientDir(), AnsiUpperCaseTable());
+  const std::string copy = ReadBytes(CopyPath(box, "Growing.kovra"));
+  EXPECT_EQ(copy.size(), expected.size());
+  EXPECT_TRUE(copy == expected) << "the copy is not the file as it was opened";
+  EXPECT_TRUE(box.ClientStarted());
 }
 
 // A 1 GiB file of short lines with placeholders, and a single line of 100 MB:

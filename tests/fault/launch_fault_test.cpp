@@ -2,6 +2,7 @@
 // copy's name, whatever the folder allows, the copy is written whole or not
 // at all, nothing outside it is written, and the client gets exactly one
 // argument for it without a shell.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -276,4 +278,69 @@ TEST(HostileTemp, LaunchKilledWhileWritingTheCopy) {
   }
   std::printf("old copy kept %d times, new copy in place %d times, %zu private files left\n",
               old_seen, new_seen, NamesStartingWith(box.temp_dir(), ".kovra-").size());
+}
+
+// A launch ended from outside while it writes the copy (Ctrl+C, kill, a
+// closed terminal): the private file it was writing goes with it, the copy
+// at its name stays as it was, and the launch ends by the signal as it would
+// have without us. The configuration file is a pipe that the test holds
+// open, so the launch is caught with its private file made, waiting for more.
+TEST(HostileTemp, LaunchEndedBySignalRemovesItsPrivateFile) {
+  const struct {
+    const char* label;
+    int signal_number;
+    bool ignored;  // the launch was started with the signal ignored
+  } cases[] = {
+      {"an interrupt", SIGINT, false},
+      {"a termination", SIGTERM, false},
+      {"a hang-up", SIGHUP, false},
+      {"a hang-up that the launch was started to ignore, as nohup does", SIGHUP, true},
+  };
+  for (const auto& c : cases) {
+    LaunchBox launch;
+    const Sandbox& box = launch.box;
+    WriteBytes(CopyPath(box), "old\r\n");
+    const std::string config = box.path("P.kovra");
+    std::filesystem::remove(config);
+    ASSERT_EQ(mkfifo(config.c_str(), 0600), 0) << c.label;
+    const int writer = open(config.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << c.label;
+    ASSERT_EQ(write(writer, "first\n", 6), 6) << c.label;
+
+    std::vector<std::string> environment = box.Environment();
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(c.signal_number, c.ignored ? SIG_IGN : SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      execle(KOVRA_CONFIG_PATH, KOVRA_CONFIG_PATH, config.c_str(), nullptr, envp.data());
+      _exit(127);
+    }
+    // The private file appears once the input is open and the copy begun.
+    bool begun = false;
+    for (int i = 0; i < 6000 && !begun; ++i) {
+      begun = !NamesStartingWith(box.temp_dir(), ".kovra-").empty();
+      if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(begun) << c.label;
+    kill(pid, c.signal_number);
+    if (c.ignored) {
+      ASSERT_EQ(write(writer, "last\n", 5), 5) << c.label;
+      close(writer);
+      EXPECT_EQ(WaitFor(pid), 0) << c.label;
+      EXPECT_EQ(ReadBytes(CopyPath(box)), "first\r\nlast\r\n") << c.label;
+    } else {
+      EXPECT_EQ(WaitFor(pid), -c.signal_number) << c.label;
+      close(writer);
+      EXPECT_EQ(ReadBytes(CopyPath(box)), "old\r\n") << c.label;
+    }
+    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {  // a client it started
+    }
+    EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), Args{}) << c.label;
+    EXPECT_EQ(box.ClientStarted(), c.ignored) << c.label;
+  }
 }

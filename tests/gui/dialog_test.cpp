@@ -305,7 +305,8 @@ TEST(ErrorBox, AFailedLaunchShowsTheBoxUntilOk) {
   ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
   Screenshot("error-box");
 
-  EXPECT_EQ(CopiedText(error_box, {}), "Fejl - StartAxapta\r\nCannot open file " + missing);
+  EXPECT_EQ(CopiedText(error_box, {}),
+            "Fejl - StartAxapta\r\nCannot open file " + missing + ": No such file or directory");
   const Geometry screen = ScreenSize();
   const Geometry g = WindowGeometry(error_box);
   EXPECT_NEAR(g.x, (screen.width - g.width) / 2, 1);
@@ -376,7 +377,8 @@ TEST(ErrorBox, ALongPathWrapsInsideASmallScreen) {
   const double pitch = (rows[n - 2].top - rows[2].top) / (n - 4.0);
   EXPECT_NEAR(g.height, 3 * kBoxMargin + kBoxButtonHeight + n * pitch, pitch / 2);
 
-  EXPECT_EQ(CopiedText(error_box, {}), "Fejl - StartAxapta\r\nCannot open file " + missing);
+  EXPECT_EQ(CopiedText(error_box, {}),
+            "Fejl - StartAxapta\r\nCannot open file " + missing + ": No such file or directory");
   Click(error_box, g.width / 2, g.height - kBoxButtonFromBottom);
   EXPECT_EQ(run.Wait(), 0);
 }
@@ -400,7 +402,8 @@ TEST(ErrorBox, ABoxTallerThanTheScreenIsCutAboveOk) {
   EXPECT_LE(g.x + g.width, 320);
   EXPECT_LE(g.y + g.height, 200);
   EXPECT_GT(g.height, 200 - 20);  // cut after its last whole line
-  EXPECT_EQ(CopiedText(error_box, {}), "Fejl - StartAxapta\r\nCannot open file " + missing);
+  EXPECT_EQ(CopiedText(error_box, {}),
+            "Fejl - StartAxapta\r\nCannot open file " + missing + ": No such file or directory");
   Click(error_box, g.width / 2, g.height - kBoxButtonFromBottom);
   EXPECT_EQ(run.Wait(), 0);
 }
@@ -436,8 +439,8 @@ TEST(NoWindow, WithoutModuleOrDisplayTheProgramSaysSoOnStandardError) {
     GuiRun launch(box, {missing}, c.program, c.display);
     EXPECT_EQ(launch.Wait(), 0) << c.label;
     Screenshot("no-window-" + std::string(c.label));  // an empty screen
-    EXPECT_EQ(launch.ErrorOutput(),
-              "kovra_config: Fejl - StartAxapta\r\nCannot open file " + missing + "\n")
+    EXPECT_EQ(launch.ErrorOutput(), "kovra_config: Fejl - StartAxapta\r\nCannot open file " +
+                                        missing + ": No such file or directory\n")
         << c.label;
   }
 }

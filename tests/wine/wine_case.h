@@ -63,4 +63,23 @@ inline void ExpectOnlyOursRemoved(const std::string& extension_after,
   EXPECT_EQ(QueryValue(kServedKey, ""), "\"" + client + "\" \"%1\"");
 }
 
+// The user's TMP, which the system's temporary directory comes from, set for
+// the programs started while it lives and put back afterwards.
+class UserTmp {
+ public:
+  explicit UserTmp(const std::string& windows_path) : old_(QueryValue(kEnvironmentKey, "TMP")) {
+    Set(RegString(windows_path));
+  }
+  ~UserTmp() { Set(old_ == "<missing>" ? "-" : RegString(old_)); }
+  UserTmp(const UserTmp&) = delete;
+  UserTmp& operator=(const UserTmp&) = delete;
+
+ private:
+  static constexpr char kEnvironmentKey[] = "HKCU\\Environment";
+  static void Set(const std::string& data) {
+    ImportRegistry("[HKEY_CURRENT_USER\\Environment]\r\n\"TMP\"=" + data + "\r\n");
+  }
+  std::string old_;
+};
+
 #endif  // KOVRA_TESTS_WINE_WINE_CASE_H_

@@ -194,8 +194,14 @@ TEST_F(WineTest, ALaunchThatCannotReadItsFileShowsTheErrorBox) {
   const std::string client_unix = At("Axapta/Bin/ax32.exe");
   StoreClientPath(RegString(InstallClient(client_unix)));
   fs::create_directories(At("a folder"));
-  for (const std::string& argument :
-       {WindowsPath(At("missing.kovra")), WindowsPath(At("a folder"))}) {
+  const struct {
+    std::string argument;
+    std::string why;  // Wine's text for the system's error
+  } cases[] = {
+      {WindowsPath(At("missing.kovra")), "File not found."},
+      {WindowsPath(At("a folder")), "Access denied."},
+  };
+  for (const auto& [argument, why] : cases) {
     SCOPED_TRACE(argument);
     Started program = StartKovraConfig({argument});
     const Finished robot = Robot(kBoxCaption, {"dump", "press", "OK", "gone"});
@@ -208,31 +214,12 @@ TEST_F(WineTest, ALaunchThatCannotReadItsFileShowsTheErrorBox) {
       if (c.window_class == "Button") buttons.push_back(c.text);
       if (c.window_class == "Static" && c.id == "65535") text = c.text;
     }
-    EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot open file " + argument);
+    EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot open file " + argument + ": " + why);
     EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(program.Wait().exit_code, 0);
     EXPECT_FALSE(fs::exists(client_unix + ".record")) << "the client was started";
   }
 }
-
-// The user's TMP, which the system's temporary directory comes from, set for
-// the programs started while it lives and put back afterwards.
-class UserTmp {
- public:
-  explicit UserTmp(const std::string& windows_path) : old_(QueryValue(kEnvironmentKey, "TMP")) {
-    Set(RegString(windows_path));
-  }
-  ~UserTmp() { Set(old_ == "<missing>" ? "-" : RegString(old_)); }
-  UserTmp(const UserTmp&) = delete;
-  UserTmp& operator=(const UserTmp&) = delete;
-
- private:
-  static constexpr char kEnvironmentKey[] = "HKCU\\Environment";
-  static void Set(const std::string& data) {
-    ImportRegistry("[HKEY_CURRENT_USER\\Environment]\r\n\"TMP\"=" + data + "\r\n");
-  }
-  std::string old_;
-};
 
 // A launch copy that cannot be made: the box names the copy and gives the
 // system's own reason after a colon; no client starts.

@@ -2,9 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/posix/fd.h"
@@ -23,9 +27,9 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// Why `path` is not a folder of this user's own that nobody else can write
-// into; "" when it is. The name itself is looked at, never what a link at it
-// leads to. The checks are made on the opened folder, so what was checked is
+// Why `path` is not a folder of this user's own that the user can write into
+// and nobody else can; "" when it is. The name itself is looked at, never
+// what a link at it leads to. The checks are made on the opened folder, so what was checked is
 // what stands at the name; in a shared sticky folder nobody but its owner
 // can put anything else there afterwards.
 std::string WhyNotOwnFolder(const std::string& path) {
@@ -43,6 +47,7 @@ std::string WhyNotOwnFolder(const std::string& path) {
   if (fstat(fd.get(), &st) != 0) return ErrnoText(errno);
   if (st.st_uid != geteuid()) return "it belongs to another user";
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "other users can write into it";
+  if ((st.st_mode & S_IWUSR) == 0) return "its owner cannot write into it";
   return "";
 }
 
@@ -54,18 +59,56 @@ std::string RuntimeFolder() {
   return WhyNotOwnFolder(runtime).empty() ? std::string(runtime) : std::string();
 }
 
+// The user's folder when its own name is held: a folder of the user's own
+// named <blocked>-XXXXXX. In a sticky shared folder the user cannot remove
+// what another user planted at the name, so the launch goes on in a folder
+// that only the user can have made. Every launch takes the first such folder
+// by name that passes the checks, so the copies stay together; a new one is
+// made only when there is none. Look-alikes that others planted fail the
+// checks and are passed over.
+std::string FallbackFolder(const std::string& blocked) {
+  const std::string folder_name = blocked.substr(blocked.rfind('/') + 1);
+  const std::string prefix = folder_name + "-";
+  const size_t name_size = prefix.size() + 6;  // as mkdtemp makes them
+  std::vector<std::string> names;
+  std::error_code listing;
+  for (std::filesystem::directory_iterator it(kSharedTemp, listing), end; !listing && it != end;
+       it.increment(listing)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == name_size && name.compare(0, prefix.size(), prefix) == 0) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string folder = std::string(kSharedTemp) + "/" + name;
+    if (WhyNotOwnFolder(folder).empty()) return folder;
+  }
+
+  std::string made = blocked + "-XXXXXX";
+  if (mkdtemp(made.data()) == nullptr) {  // mode 0700
+    const int error = errno;
+    throw Exception(FormatMessage1("Cannot create folder %s", made) + ": " + ErrnoText(error));
+  }
+  const std::string why_not = WhyNotOwnFolder(made);
+  if (!why_not.empty()) {
+    throw Exception(FormatMessage1("Cannot create folder %s", made) + ": " + why_not);
+  }
+  return made;
+}
+
 // The user's folder in the shared temporary folder, made 0700 when it is not
 // there. A name that someone else holds (planted before the user's first
-// launch, perhaps on purpose) is refused, never used or followed.
+// launch, perhaps on purpose), or that fails the checks otherwise, is never
+// used or followed: the user's fallback folder is taken instead.
 std::string UserFolder() {
   const std::string folder = std::string(kSharedTemp) + "/kovra-" + std::to_string(geteuid());
-  const std::string cannot = FormatMessage1("Cannot create folder %s", folder);
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw Exception(cannot + ": " + ErrnoText(errno));
+    const int error = errno;
+    throw Exception(FormatMessage1("Cannot create folder %s", folder) + ": " + ErrnoText(error));
   }
-  const std::string why_not = WhyNotOwnFolder(folder);
-  if (!why_not.empty()) throw Exception(cannot + ": " + why_not);
-  return folder;
+  if (WhyNotOwnFolder(folder).empty()) return folder;
+  return FallbackFolder(folder);
 }
 
 }  // namespace

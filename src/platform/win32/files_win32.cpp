@@ -21,14 +21,17 @@ struct InputFile::Impl {
   ScopedHandle handle;
 };
 
-// Others may go on reading the file while it is read, but not write it. A
-// folder cannot be opened this way (that needs backup semantics), so a folder
-// fails like a missing file.
+// Others may go on reading the file while it is read, but not write it, so
+// a file that another program holds open for writing fails with a sharing
+// violation. A folder cannot be opened this way (that needs backup
+// semantics): it fails with the system's access denied.
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedHandle()}) {
   impl_->handle = ScopedHandle(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ,
                                            /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
-  if (!impl_->handle.valid()) throw Exception(FormatMessage1("Cannot open file %s", name));
+  if (!impl_->handle.valid()) {
+    throw Exception(Failure("Cannot open file %s", name, GetLastError()));
+  }
 }
 
 InputFile::~InputFile() = default;

@@ -1,10 +1,33 @@
+#include <string>
+
+#include "platform/exception.h"
 #include "platform/tempdir.h"
 #include "platform/win32/win32.h"
 
+namespace {
+
+// TMP can change between two calls, so the size is asked again a few times
+// before the folder is given up on.
+constexpr int kTries = 4;
+
+}  // namespace
+
+// TMP and TEMP may name a folder longer than the usual 260 characters: the
+// buffer grows to the size the call asks for. Without a folder there is
+// nowhere to write the copy: the name alone would put it in the root of the
+// current drive.
 std::string PlatformTempPath() {
-  char buffer[260];
-  const DWORD length = GetTempPathA(sizeof buffer, buffer);
-  // 0 is a failure; a length beyond the buffer is the size it would need.
-  if (length == 0 || length >= sizeof buffer) return "";
-  return std::string(buffer, length);
+  std::string buffer(MAX_PATH + 1, '\0');
+  for (int i = 0; i < kTries; ++i) {
+    const DWORD length = GetTempPathA(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) break;
+    // Within the buffer it is the length of the folder; beyond it, the size
+    // the buffer needs, the terminating NUL included.
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.assign(length + 1, '\0');
+  }
+  throw Exception("Cannot find the temporary folder");
 }

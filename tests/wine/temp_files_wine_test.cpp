@@ -1,0 +1,126 @@
+// KOVRA_Config.exe under Wine where the file services fail: a configuration
+// file that cannot be opened says why in the box, and a temporary folder that
+// the system gives oddly, or not at all, never sends the copy elsewhere.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "wine_case.h"
+#include "wine_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kBoxCaption[] = "Kovra_config";
+
+// The text of the error box the program shows, after pressing its OK.
+std::string ErrorBoxText() {
+  const Finished box = Robot(kBoxCaption, {"dump", "press", "OK", "gone"});
+  if (box.exit_code != 0) return "<no box> " + box.output;
+  std::istringstream lines(box.output);
+  for (std::string line; std::getline(lines, line);) {
+    // "control Static 65535 BOUNDS TAB TEXT"
+    std::istringstream fields(line);
+    std::string word, window_class, id, bounds, tab;
+    fields >> word >> window_class >> id >> bounds >> tab;
+    if (word != "control" || id != "65535") continue;
+    fields.get();
+    std::string text;
+    std::getline(fields, text, '\0');
+    return Unescaped(text);
+  }
+  return "<no text> " + box.output;
+}
+
+// The arguments that the recording client at `client_unix` was given.
+std::vector<std::string> ClientArguments(const std::string& client_unix) {
+  std::vector<std::string> arguments;
+  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("arg=", 0) == 0) arguments.push_back(line.substr(4));
+  }
+  return arguments;
+}
+
+class WineTempFiles : public WineCase {
+ protected:
+  // Registers a recording client; its Unix path.
+  std::string RegisterClient() const {
+    const std::string client = At("Axapta/Bin/ax32.exe");
+    fs::create_directories(fs::path(client).parent_path());
+    fs::copy_file(WINE_RECORDING_CLIENT, client, fs::copy_options::overwrite_existing);
+    ImportRegistry(
+        "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n"
+        "\"ax32.exe\"=" +
+        RegString(WindowsPath(client)) + "\r\n");
+    return client;
+  }
+};
+
+}  // namespace
+
+// A configuration file that another program holds open for writing: the copy
+// is never made from a file being written, and the box gives the system's
+// reason after the name.
+TEST_F(WineTempFiles, AFileHeldOpenForWritingSaysWhy) {
+  const std::string client = RegisterClient();
+  const std::string config = At("P.kovra");
+  WriteFileBytes(config, "x\n");
+  Started holder = StartWine({WINE_FILE_HOLDER, WindowsPath(config)});
+  ASSERT_TRUE(WaitForFile(config + ".held")) << "the file is not held";
+
+  Started program = StartKovraConfig({WindowsPath(config)});
+  EXPECT_EQ(ErrorBoxText(), "Fejl - StartAxapta\r\nCannot open file " + WindowsPath(config) +
+                                ": Sharing violation.");
+  EXPECT_EQ(program.Wait().exit_code, 0);
+  EXPECT_FALSE(fs::exists(client + ".record")) << "the client was started";
+  fs::remove(config + ".held");
+  EXPECT_EQ(holder.Wait().exit_code, 0);
+}
+
+// The temporary folder comes from TMP. Wine gives none for a TMP longer than
+// the usual 260 characters: the box says so and no client starts. (The copy
+// is never written to the root of the current drive, where its name alone
+// would put it.) An empty TMP is passed over for the system's own folder.
+TEST_F(WineTempFiles, AnOddTmp) {
+  const std::string client = RegisterClient();
+  const std::string config = At("P.kovra");
+  WriteFileBytes(config, "x\n");
+  std::string long_folder = At("long");
+  while (WindowsPath(long_folder).size() < 300) long_folder += "/" + std::string(60, 'd');
+  fs::create_directories(long_folder);
+  const std::string at_roots[] = {"/AxaptaStart.P.kovra", DriveC() + "/AxaptaStart.P.kovra"};
+  for (const std::string& at_root : at_roots) fs::remove(at_root);
+  {
+    SCOPED_TRACE("longer than 260 characters");
+    const UserTmp tmp(WindowsPath(long_folder));
+    Started program = StartKovraConfig({WindowsPath(config)});
+    EXPECT_EQ(ErrorBoxText(), "Fejl - StartAxapta\r\nCannot find the temporary folder");
+    EXPECT_EQ(program.Wait().exit_code, 0);
+    EXPECT_FALSE(fs::exists(client + ".record")) << "the client was started";
+    EXPECT_TRUE(fs::is_empty(long_folder));
+  }
+  {
+    SCOPED_TRACE("empty");
+    fs::remove(client + ".record");
+    const UserTmp tmp("");
+    Started program = StartKovraConfig({WindowsPath(config)});
+    ASSERT_TRUE(WaitForFile(client + ".record")) << "the client was not started";
+    EXPECT_EQ(program.Wait().exit_code, 0);
+    std::string temp;
+    std::istringstream lines(ReadFileBytes(client + ".record"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("temp=", 0) == 0) temp = line.substr(5);
+    }
+    EXPECT_NE(temp, "");
+    EXPECT_EQ(ClientArguments(client), std::vector<std::string>{temp + "AxaptaStart.P.kovra"});
+  }
+  for (const std::string& at_root : at_roots) {
+    EXPECT_FALSE(fs::exists(at_root)) << "a copy at " << at_root;
+    fs::remove(at_root);
+  }
+}
