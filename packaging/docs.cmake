@@ -88,3 +88,16 @@ kovra_gzip(${CMAKE_CURRENT_LIST_DIR}/kovra_config.1 ${docs}/kovra_config.1.gz)
 
 install(FILES ${docs}/copyright ${docs}/changelog.gz DESTINATION share/doc/${CPACK_PACKAGE_NAME})
 install(FILES ${docs}/kovra_config.1.gz DESTINATION share/man/man1)
+
+# The manual page's names, paths and switches stay whole at every width.
+if(KOVRA_BUILD_TESTS AND NOT WIN32)
+  find_program(KOVRA_MAN man)
+  if(KOVRA_MAN)
+    add_test(NAME lint.manpage
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests/manpage_test.sh
+                     ${CMAKE_CURRENT_LIST_DIR}/kovra_config.1)
+    set_tests_properties(lint.manpage PROPERTIES LABELS lint)
+  else()
+    message(STATUS "No man: the manual page's test is skipped")
+  endif()
+endif()
