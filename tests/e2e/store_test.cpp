@@ -140,13 +140,12 @@ TEST(Store, AValueWithoutDataReadsAsEmptyWhateverItsType) {
                "\\command]\n\"ax32.exe\"=" +
                    std::string(c.data) + "\n");
     WriteBytes(box.path("P.kovra"), "x\n");
-    std::string expected;
-    if (*c.before != '\0') {
-      const std::string read_failed =
-          "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n";
-      expected = read_failed + read_failed;
-    }
-    expected += "kovra_config: Fejl - StartAxapta\r\nNo client program is registered\n";
+    // A failed read is the one report; otherwise the launch finds no client.
+    const std::string expected =
+        *c.before != '\0'
+            ? "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n"
+            : "kovra_config: Fejl - StartAxapta\r\nNo client program is registered\r\n"
+              "K\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten\n";
     EXPECT_EQ(box.Run({box.path("P.kovra")}).error_output, expected) << c.data;
   }
 }
@@ -234,9 +233,8 @@ TEST(Store, AStoreThatIsALinkIsWrittenThroughIt) {
 TEST(Store, BracketsInsideDataTakeNoRoomForKeys) {
   Sandbox box;
   std::filesystem::create_directories(box.config_dir() + "/kovra");
-  WriteBytes(box.StorePath(),
-             "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\Notes]\r\n\"text\"=\"" +
-                 std::string(20'000'000, '[') + "\"\r\n");
+  WriteBytes(box.StorePath(), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\Notes]\r\n\"text\"=\"" +
+                                  std::string(20'000'000, '[') + "\"\r\n");
   // 300 MB of address space: the room for one key per bracket took more.
   const RunResult run = box.Run(
       {"-c", "ulimit -v 300000 && exec \"$0\" /register /opt/ax32", KOVRA_CONFIG_PATH}, "/bin/sh");
