@@ -223,3 +223,19 @@ TEST_F(WineHostileInput, ARelativePathIsNeverStored) {
   EXPECT_EQ(dialog.Wait().exit_code, 0);
   EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "C:\\old\\ax32.exe");
 }
+
+// The first run keeps a path of ours only while its program is there: one
+// whose client moved gives way to the served product's own.
+TEST_F(WineHostileInput, FirstRunReplacesADeadPathOfOurs) {
+  const std::string client = At("Moved/Bin/ax32.exe");
+  fs::create_directories(At("Moved/Bin"));
+  fs::copy_file(WINE_RECORDING_CLIENT, client);
+  SeedServedProduct(RegString("\"" + WindowsPath(client) + "\" \"%1\""));
+  for (const std::string& ours :
+       {WindowsPath(At("Old/Bin/ax32.exe")), std::string("Bin\\ax32.exe")}) {
+    SCOPED_TRACE(ours);
+    StoreClientPath(ours);
+    EXPECT_EQ(StartKovraConfig({"/firstrun"}).Wait(60).exit_code, 0);
+    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), WindowsPath(client));
+  }
+}
