@@ -261,7 +261,7 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
 // quote in a folder name is part of the name, and a name that is not a full
 // path is never looked for (it would be found beside the configuration file).
 TEST(Launch, TheProgramIsTheStoredNameOrNothing) {
-  enum Setup { kNothing, kFolder, kLinkToFolder, kDanglingLink, kClient };
+  enum Setup { kNothing, kFolder, kLinkToFolder, kDanglingLink, kNotExecutable, kClient };
   const struct {
     const char* label;
     const char* at;  // where the setup puts its thing, in the sandbox
@@ -299,6 +299,13 @@ TEST(Launch, TheProgramIsTheStoredNameOrNothing) {
        kDanglingLink,
        "@/Axapta -x/Bin/ax32",
        "Cannot find program @/Axapta -x/Bin/ax32",
+       {}},
+      // Found, and its start fails with the system's reason.
+      {"a file that cannot run at the client's name",
+       "Axapta -x/Bin/ax32",
+       kNotExecutable,
+       "@/Axapta -x/Bin/ax32",
+       "Cannot start program @/Axapta -x/Bin/ax32: Permission denied",
        {}},
       {"a quote in a folder name", "Axapta \"q/Bin/ax32", kClient, "@/Axapta \"q/Bin/ax32", "", {}},
       {"a quote in a folder name, and a switch",
@@ -344,6 +351,11 @@ TEST(Launch, TheProgramIsTheStoredNameOrNothing) {
       case kDanglingLink:
         std::filesystem::create_symlink(box.path("nowhere"), at);
         break;
+      case kNotExecutable:
+        WriteBytes(at, "#!/bin/sh\n");
+        std::filesystem::permissions(
+            at, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        break;
       case kClient:
         client = box.InstallClient(c.at);
         break;
@@ -356,8 +368,9 @@ TEST(Launch, TheProgramIsTheStoredNameOrNothing) {
     const RunResult run = box.Run({box.path("P.kovra")});
     EXPECT_EQ(run.exit_code, 0) << c.label;
     if (*c.message != '\0') {
-      EXPECT_EQ(run.error_output,
-                "kovra_config: Fejl - StartAxapta\r\n" + in_box(c.message) + kChooseClient + "\n")
+      const bool found = c.setup == kNotExecutable;  // no advice after a failed start
+      EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\n" + in_box(c.message) +
+                                      (found ? "" : kChooseClient) + "\n")
           << c.label;
       EXPECT_FALSE(box.ClientStarted()) << c.label << ": started " << box.ClientArgv0();
       continue;
