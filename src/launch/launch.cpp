@@ -44,8 +44,8 @@ Exception NoClient(const std::string& what) {
 }  // namespace
 
 // The registration is read once and its program found once: the folder, the
-// check and the start all take the same file, so nothing can change between
-// them.
+// check and the start all take the same file, so they never disagree and the
+// start never searches again.
 void StartAxapta() {
   try {
     // A failed read has been reported by the read itself; there is nothing
