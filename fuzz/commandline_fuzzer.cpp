@@ -53,46 +53,82 @@ void CheckCrtQuoting(std::string_view line) {
 }
 
 // Whether `rest`, what follows a shorter prefix's space, is plainly
-// arguments: blanks only, or after them a quote or a switch mark followed by
-// a character that is not blank.
+// arguments: blanks only, or after them a quote that a later one closes, or
+// a switch mark followed by a character that is not blank.
 bool PlainlyArguments(std::string_view rest, std::string_view marks) {
   size_t i = 0;
   while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
-  if (i == rest.size() || rest[i] == '"') return true;
+  if (i == rest.size()) return true;
+  if (rest[i] == '"') return rest.find('"', i + 1) != std::string_view::npos;
   return marks.find(rest[i]) != std::string_view::npos && i + 1 < rest.size() &&
          static_cast<unsigned char>(rest[i + 1]) > 32;
 }
 
-// A name "exists" when its length is a multiple of a step taken from the
-// line's first byte, which also picks the Linux or the Windows switches. The
-// program found must be the quoted name, or the whole text when it holds no
-// quote and exists, or else the longest prefix that holds no quote, ends at a
-// space, exists and is followed by plain arguments.
+// A name is a folder when its length is a multiple of one step, and
+// otherwise a file when it is a multiple of another; both steps come from the
+// line's last byte, which also picks the Linux or the Windows switches,
+// separators and full paths. The program found must be nothing when the
+// program part is no full path; else the quoted name when it is a file; else
+// the whole text when it is a file; else, when the whole text is no folder,
+// the longest prefix that ends at a space no earlier than the end of the
+// deepest folder of the text, holds no quote after that folder, is a file and
+// is followed by plain arguments.
 void CheckResolveProgram(std::string_view line) {
   if (line.empty()) return;
-  const size_t step = static_cast<unsigned char>(line[0]) % 7 + 1;
-  const std::string_view marks = (line[0] & 8) != 0 ? "-/" : "-";
-  auto exists = [step](std::string_view name) { return name.size() % step == 0; };
-  auto find_file = [&](const std::string& name) -> std::optional<std::string> {
-    if (exists(name)) return name;
-    return std::nullopt;
+  const unsigned char last = static_cast<unsigned char>(line.back());
+  const size_t file_step = last % 7 + 1;
+  const size_t folder_step = last % 5 + 2;
+  const bool windows = (last & 8) != 0;
+  auto kind = [&](std::string_view name) {
+    if (name.size() % folder_step == 0) return FileKind::kFolder;
+    if (name.size() % file_step == 0) return FileKind::kFile;
+    return FileKind::kMissing;
   };
-  const auto resolved = ResolveProgram(line, find_file, marks);
+  const ProgramFileSystem files{
+      [&](const std::string& name) {
+        return FoundFile{kind(name), name};
+      },
+      [&](const std::string& name) { return kind(name) == FileKind::kFolder; },
+      windows ? "-/" : "-",
+      windows ? "\\/" : "/",
+      windows ? IsFullWindowsPath : IsFullPosixPath,
+  };
+  const ProgramSearch search = ResolveProgram(line, files);
+  const auto& resolved = search.found;
   const size_t close = line[0] == '"' ? line.find('"', 1) : std::string_view::npos;
-  if (close != std::string_view::npos) {
-    const std::string_view quoted = line.substr(1, close - 1);
-    FUZZ_CHECK(resolved.has_value() == exists(quoted));
+  const std::string_view part =
+      line[0] != '"' ? line : line.substr(1, close == std::string_view::npos ? close : close - 1);
+  if (!files.is_full_path(part)) {
+    FUZZ_CHECK(!resolved && search.reason == "not a full path");
+    return;
+  }
+  if (line[0] == '"') {
+    const bool file = close != std::string_view::npos && kind(part) == FileKind::kFile;
+    FUZZ_CHECK(resolved.has_value() == file);
     if (resolved) {
-      FUZZ_CHECK(resolved->program == quoted);
+      FUZZ_CHECK(resolved->program == part);
       FUZZ_CHECK(resolved->arguments == line.substr(close + 1));
     }
     return;
   }
-  size_t found = std::string_view::npos;  // the end of the expected program
+  if (kind(line) != FileKind::kMissing) {
+    FUZZ_CHECK(resolved.has_value() == (kind(line) == FileKind::kFile));
+    if (resolved) FUZZ_CHECK(resolved->program == line && resolved->arguments.empty());
+    return;
+  }
+  size_t floor = 0;
   for (size_t end = line.size(); end > 0; --end) {
-    const bool whole = end == line.size();
-    if ((whole || (line[end] == ' ' && PlainlyArguments(line.substr(end + 1), marks))) &&
-        line.substr(0, end).find('"') == std::string_view::npos && exists(line.substr(0, end))) {
+    if (files.folder_separators.find(line[end - 1]) != std::string_view::npos &&
+        kind(line.substr(0, end)) == FileKind::kFolder) {
+      floor = end;
+      break;
+    }
+  }
+  size_t found = std::string_view::npos;  // the end of the expected program
+  for (size_t end = line.size() - 1; end >= floor && end != std::string_view::npos; --end) {
+    if (line.substr(floor, end - floor).find('"') != std::string_view::npos) continue;
+    if (line[end] == ' ' && PlainlyArguments(line.substr(end + 1), files.switch_marks) &&
+        kind(line.substr(0, end)) == FileKind::kFile) {
       found = end;
       break;
     }
@@ -100,7 +136,7 @@ void CheckResolveProgram(std::string_view line) {
   FUZZ_CHECK(resolved.has_value() == (found != std::string_view::npos));
   if (!resolved) return;
   FUZZ_CHECK(resolved->program == line.substr(0, found));
-  FUZZ_CHECK(resolved->arguments == line.substr(found == line.size() ? found : found + 1));
+  FUZZ_CHECK(resolved->arguments == line.substr(found + 1));
 }
 
 }  // namespace

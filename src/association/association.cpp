@@ -76,7 +76,18 @@ std::string GetDefaultAxaptaSti() {
   }
 }
 
+bool IsStorableClientPath(const std::string& path) {
+  return Trim(path).empty() || IsFullProgramPath(path);
+}
+
 bool SetAxaptaSti(const std::string& path) {
+  // Refused before anything is written, so that a refused path leaves the
+  // registration as it was.
+  if (!IsStorableClientPath(path)) {
+    ReportError("SetAxaptaSti",
+                FormatMessage1("Cannot register program %s", path) + ": not a full path");
+    return false;
+  }
   struct Step {
     const char* key;
     const char* name;
@@ -125,13 +136,28 @@ bool SetAxaptaSti(const std::string& path) {
   return true;
 }
 
-// A path of ours that is already registered stays: installers run the first
-// run again on every reinstall, repair and upgrade, and a path picked by hand
-// must survive them. The rewrite makes the open command name the program that
-// runs now, the newly installed one.
+// A path of ours that names a program stays: installers run the first run
+// again on every reinstall, repair and upgrade, and a path picked by hand must
+// survive them. One whose program is gone (the client moved) gives way to the
+// served product's own, which is likelier to be where the client is now; with
+// neither naming a program, the path of ours stays rather than be lost. The
+// rewrite makes the open command name the program that runs now, the newly
+// installed one.
 FirstRun AutoSetAxaptaSti() {
-  std::string path = GetAxaptaSti().value_or("");
-  if (path.empty()) path = GetDefaultAxaptaSti();
+  const std::string ours = GetAxaptaSti().value_or("");
+  auto runs = [](const std::string& path) {
+    return !Trim(path).empty() && FindProgram(path).found.has_value();
+  };
+  if (runs(ours)) return SetAxaptaSti(ours) ? FirstRun::kSaved : FirstRun::kFailed;
+  const std::string derived = GetDefaultAxaptaSti();
+  std::string path;
+  if (runs(derived)) {
+    path = derived;
+  } else if (!Trim(ours).empty() && IsFullProgramPath(ours)) {
+    path = ours;
+  } else if (!Trim(derived).empty() && IsFullProgramPath(derived)) {
+    path = derived;
+  }
   if (path.empty()) return FirstRun::kNotFound;
   return SetAxaptaSti(path) ? FirstRun::kSaved : FirstRun::kFailed;
 }

@@ -15,8 +15,15 @@ std::optional<std::string> GetAxaptaSti();
 // for its configuration files, or "".
 std::string GetDefaultAxaptaSti();
 
+// Whether `path` may be stored as the client program path: empty (no client)
+// or a program part that is a full path (see IsFullProgramPath in
+// platform/process.h). Any other would start whatever file of that name lies
+// in the folder a launch runs in.
+bool IsStorableClientPath(const std::string& path);
+
 // Writes the whole registration with `path` as the client program path. True
-// when every value was written; false when a failure has been reported.
+// when every value was written; false when a failure has been reported, or
+// when `path` is not storable (reported, and nothing written).
 bool SetAxaptaSti(const std::string& path);
 
 // What the first-run registration did.
@@ -26,8 +33,11 @@ enum class FirstRun {
   kFailed,    // a path was found, and its save reported a failure
 };
 
-// The first-run registration: the path already registered, or where there is
-// none the derived one, written with the running program as the open command.
+// The first-run registration, written with the running program as the open
+// command: the path already registered while it names a program that is
+// there; otherwise the derived one when that does, else whichever of the two
+// is a full path, the registered one first. A derived path that is not a full
+// path is never written.
 FirstRun AutoSetAxaptaSti();
 
 // The served product's open command stripped down to a program path: quotes

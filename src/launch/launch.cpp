@@ -1,5 +1,8 @@
 #include "launch/launch.h"
 
+#include <optional>
+#include <string>
+
 #include "association/association.h"
 #include "launch/rewrite.h"
 #include "launch/utility.h"
@@ -32,18 +35,32 @@ void WriteLaunchCopy(const std::string& config_path, const std::string& copy_pat
 
 namespace {
 
-// The client folder comes from the program part of the stored text alone, so
-// that a switch holding a separator (-log=/var/log/ax.log, -aos=aos01:2712)
-// never bends it; a text that names no program is taken whole.
-std::string ClientDirectoryOf(const std::string& client_path) {
-  return ClientDirectory(FindProgram(client_path).value_or(client_path));
+// The report that no client can be started: the first line says what is
+// wrong, the second how the user puts it right.
+Exception NoClient(const std::string& what) {
+  return Exception(what + "\r\n" + ChooseClientAdvice());
 }
 
 }  // namespace
 
+// The registration is read once and its program found once: the folder, the
+// check and the start all take the same file, so they never disagree and the
+// start never searches again.
 void StartAxapta() {
   try {
-    const std::string client_dir = ClientDirectoryOf(GetAxaptaSti().value_or(""));
+    // A failed read has been reported by the read itself; there is nothing
+    // more to say, and no copy to write.
+    const std::optional<std::string> stored = GetAxaptaSti();
+    if (!stored) return;
+    const std::string& client_path = *stored;
+    const ProgramSearch search =
+        Trim(client_path).empty() ? ProgramSearch{} : FindProgram(client_path);
+    // The client folder comes from the program part of the stored text alone,
+    // so that a switch holding a separator (-log=/var/log/ax.log,
+    // -aos=aos01:2712) never bends it; a text that names no program is taken
+    // whole.
+    const std::string client_dir =
+        ClientDirectory(search.found ? search.found->program : client_path);
 
     std::string temp_dir = GetTempDir();
     if (temp_dir.empty() || temp_dir.back() != kPathDelimiter) temp_dir += kPathDelimiter;
@@ -55,15 +72,20 @@ void StartAxapta() {
 
     WriteLaunchCopy(config_path, copy_path, client_dir);
 
-    // The stored path as it stands, switches included, then the copy as one
-    // argument that no file name can break out of.
-    const std::string client_path = GetAxaptaSti().value_or("");
-    if (Trim(client_path).empty()) throw Exception("No client program is registered");
-    // Found on the stored text alone, so that the report names what was stored.
-    if (!FindProgram(client_path)) {
-      throw Exception(FormatMessage1("Cannot find program %s", client_path));
+    if (Trim(client_path).empty()) throw NoClient("No client program is registered");
+    // The report names the text as it was stored.
+    if (!search.found) {
+      std::string what = FormatMessage1("Cannot find program %s", client_path);
+      if (!search.reason.empty()) what += ": " + search.reason;
+      throw NoClient(what);
     }
-    RunProgram(client_path + " " + QuoteArgument(copy_path), kShowNormal);
+    // The stored switches as they stand, then the copy as one argument that no
+    // file name can break out of.
+    ProgramAndArguments start = *search.found;
+    const std::string copy_argument = QuoteArgument(copy_path);
+    start.arguments =
+        start.arguments.empty() ? copy_argument : start.arguments + " " + copy_argument;
+    RunProgram(start, kShowNormal);
   } catch (const Exception& e) {
     ReportError("StartAxapta", e.Message());
   }

@@ -5,6 +5,6 @@
 
 std::string GetTempDir() { return PlatformTempPath(); }
 
-void RunProgram(const std::string& command_line, int show_state) {
-  StartProgram(command_line, show_state);
+void RunProgram(const ProgramAndArguments& program, int show_state) {
+  StartProgram(program, show_state);
 }

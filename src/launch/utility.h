@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/program_finder.h"
+
 // The show state of a normal window (SW_SHOWNORMAL).
 inline constexpr int kShowNormal = 1;
 
@@ -13,8 +15,9 @@ inline constexpr int kShowNormal = 1;
 // the folder of the user's own cannot be had (see PlatformTempPath).
 std::string GetTempDir();
 
-// Starts the program of `command_line` with `show_state`, without waiting.
-// Throws Exception when it cannot be started.
-void RunProgram(const std::string& command_line, int show_state);
+// Starts `program` (as FindProgram found it, platform/process.h) with its
+// arguments and `show_state`, without waiting. Throws Exception when it
+// cannot be started.
+void RunProgram(const ProgramAndArguments& program, int show_state);
 
 #endif  // KOVRA_LAUNCH_UTILITY_H_

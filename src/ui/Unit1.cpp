@@ -39,8 +39,12 @@ void TForm1::Button1Click() {
 void TForm1::FormCreate() { Edit1->SetText(GetAxaptaSti().value_or("")); }
 
 void TForm1::Button2Click() {
-  // Not validated: an empty or missing path is saved as well, and the form
-  // closes even when the save reported a failure.
-  SetAxaptaSti(Edit1->Text());
+  // A missing program or an empty path is saved as well. A path that the save
+  // refuses (one that is not a full path) keeps the form open with the path
+  // in the field, for the user to correct rather than lose; after any other
+  // failure, which the user cannot mend here, the form closes as it does
+  // after a save.
+  const std::string path = Edit1->Text();
+  if (!SetAxaptaSti(path) && !IsStorableClientPath(path)) return;
   Close();
 }

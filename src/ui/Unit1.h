@@ -20,7 +20,8 @@ class TForm1 : public TForm {
   void Button1Click();
   // Fills the field with the stored client program path.
   void FormCreate();
-  // Saves the field's text as it stands and closes the dialog.
+  // Saves the field's text as it stands and closes the dialog; a path that
+  // the save refuses keeps it open.
   void Button2Click();
 
  private:

@@ -135,3 +135,84 @@ TEST(FirstRun, MessagesCarryTheExecutablesOwnName) {
     EXPECT_EQ(run.error_output, c.error_output) << c.label;
   }
 }
+
+// The first run keeps a path of ours only while it names a program that is
+// there; one that is gone gives way to the served product's own, unless that
+// is no better. A path that is not a full path is never stored: the first run
+// finds nothing then, and /register reports it and writes nothing.
+TEST(FirstRun, KeepsOnlyALivePathAndNeverStoresARelativeOne) {
+  const std::string dialog =
+      "kovra_config: the configuration dialog cannot be shown: no display (DISPLAY is not set)\n";
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* ours;    // "" none; @ is the sandbox
+    const char* served;  // the served product's program, "" none
+    const char* stored;  // the "ax32.exe" value after the run, "<missing>" none
+    std::string error_output;
+  } cases[] = {
+      {"a live path of ours stays",
+       {"/firstrun"},
+       "@/ours/Bin/ax32",
+       "@/served/Bin/ax32",
+       "@/ours/Bin/ax32",
+       ""},
+      {"a dead path of ours gives way",
+       {"/firstrun"},
+       "@/gone/Bin/ax32",
+       "@/served/Bin/ax32",
+       "@/served/Bin/ax32",
+       ""},
+      {"a dead path of ours stays when nothing is served",
+       {"/firstrun"},
+       "@/gone/Bin/ax32",
+       "",
+       "@/gone/Bin/ax32",
+       ""},
+      {"a dead path of ours stays when the served one is dead too",
+       {"/firstrun"},
+       "@/gone/Bin/ax32",
+       "@/also-gone/Bin/ax32",
+       "@/gone/Bin/ax32",
+       ""},
+      {"a relative served path is not stored",
+       {"/firstrun"},
+       "",
+       "served/Bin/ax32",
+       "<missing>",
+       dialog},
+      {"a relative path of ours gives way",
+       {"/firstrun"},
+       "ours/Bin/ax32",
+       "@/served/Bin/ax32",
+       "@/served/Bin/ax32",
+       ""},
+      {"/register refuses a relative path",
+       {"/register", "Bin/ax32 -x"},
+       "",
+       "",
+       "<missing>",
+       "kovra_config: Fejl - SetAxaptaSti\r\nCannot register program Bin/ax32 -x: not a full "
+       "path\n"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    auto in_box = [&box](std::string text) {
+      if (const size_t at = text.find('@'); at != std::string::npos)
+        text.replace(at, 1, box.root());
+      return text;
+    };
+    box.InstallClient("ours/Bin/ax32");
+    box.InstallClient("served/Bin/ax32");
+    if (*c.ours != '\0') box.Register(in_box(c.ours));
+    if (*c.served != '\0') box.SeedServedProduct("\"" + in_box(c.served) + "\" \"%1\"");
+
+    const RunResult run = box.Run(c.arguments);
+    EXPECT_EQ(run.error_output, c.error_output) << c.label;
+    const std::string stored =
+        StoreData(box.StorePath(), "\\Axapta.Dravelo.AXCFile\\shell\\open\\command", "ax32.exe");
+    EXPECT_EQ(stored, std::string(c.stored) == "<missing>" ? c.stored : in_box(c.stored) + '\0')
+        << c.label;
+    EXPECT_FALSE(box.ClientStarted()) << c.label;
+  }
+}

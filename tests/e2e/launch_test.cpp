@@ -20,6 +20,10 @@ const std::string kConfig =
     "-log=%PROGRAMFILES%\\navision\\AXAPTA CLIENT\\log;%programfiles%\\Navision\\Axapta Client\r"
     "-last line without ending";
 
+// The second line of every report that no client can be started: how the
+// user picks one.
+const std::string kChooseClient = "\r\nK\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten";
+
 }  // namespace
 
 TEST(Launch, WritesTheCopyAndStartsTheClientWithIt) {
@@ -159,7 +163,8 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
     std::string argument{};  // relative to the sandbox
     bool make_config = false;
     bool temp_missing = false;
-    std::string message{};  // after "Fejl - StartAxapta\r\n"; @ is the sandbox
+    std::string message{};   // after "Fejl - StartAxapta\r\n"; @ is the sandbox
+    bool no_client = false;  // the message is one that no client can start
     bool copy_written = false;
     std::string copy{};  // the copy's text, when written: the client folder
   };
@@ -181,6 +186,7 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
        .argument = "P.kovra",
        .make_config = true,
        .message = "No client program is registered",
+       .no_client = true,
        .copy_written = true,
        .copy = "\r\n"},
       {.label = "registered client missing",
@@ -189,6 +195,7 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
        .argument = "P.kovra",
        .make_config = true,
        .message = "Cannot find program @/gone/Bin/ax32",
+       .no_client = true,
        .copy_written = true,
        .copy = "@/gone/\r\n"},
       {.label = "client gone, a decoy at a shorter prefix",
@@ -197,6 +204,7 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
        .argument = "P.kovra",
        .make_config = true,
        .message = "Cannot find program @/c/Bin/ax32 Client/Bin/ax32",
+       .no_client = true,
        .copy_written = true,
        .copy = "@/c/Bin/ax32 Client/\r\n"},
       {.label = "client gone, a decoy and a switch",
@@ -205,6 +213,7 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
        .argument = "P.kovra",
        .make_config = true,
        .message = "Cannot find program @/c/Bin/ax32 Client/Bin/ax32 -log=/v/l/ax.log",
+       .no_client = true,
        .copy_written = true,
        .copy = "@/c/Bin/ax32 Client/Bin/ax32 -log=/\r\n"},
       {.label = "temp folder missing",
@@ -233,7 +242,8 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
 
     const RunResult run = box.Run({box.path(c.argument)});
     EXPECT_EQ(run.exit_code, 0) << c.label;
-    EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\n" + in_box(c.message) + "\n")
+    EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\n" + in_box(c.message) +
+                                    (c.no_client ? kChooseClient : "") + "\n")
         << c.label;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
     const std::string copy_path =
@@ -242,5 +252,167 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
     if (c.copy_written) {
       EXPECT_EQ(ReadBytes(copy_path), in_box(c.copy)) << c.label;
     }
+  }
+}
+
+// What a stored text names is the program, or nothing: a file at a shorter
+// prefix is never started in place of a path that goes on into a folder that
+// exists, a name that exists but is no program is reported as what it is, a
+// quote in a folder name is part of the name, and a name that is not a full
+// path is never looked for (it would be found beside the configuration file).
+TEST(Launch, TheProgramIsTheStoredNameOrNothing) {
+  enum Setup { kNothing, kFolder, kLinkToFolder, kDanglingLink, kNotExecutable, kClient };
+  const struct {
+    const char* label;
+    const char* at;  // where the setup puts its thing, in the sandbox
+    Setup setup;
+    const char* stored;   // @ is the sandbox, ~ a relative way to it
+    const char* message;  // "" when the client at `at` starts
+    Args switches;
+  } cases[] = {
+      {"a folder named like a switch, the client gone",
+       "Axapta -x/Bin",
+       kFolder,
+       "@/Axapta -x/Bin/ax32",
+       "Cannot find program @/Axapta -x/Bin/ax32",
+       {}},
+      {"the same with a switch of its own",
+       "Axapta -x/Bin",
+       kFolder,
+       "@/Axapta -x/Bin/ax32 -y",
+       "Cannot find program @/Axapta -x/Bin/ax32 -y",
+       {}},
+      {"a folder at the client's name",
+       "Axapta -x/Bin/ax32",
+       kFolder,
+       "@/Axapta -x/Bin/ax32",
+       "Cannot find program @/Axapta -x/Bin/ax32: it is a folder",
+       {}},
+      {"a link to a folder at the client's name",
+       "Axapta -x/Bin/ax32",
+       kLinkToFolder,
+       "@/Axapta -x/Bin/ax32",
+       "Cannot find program @/Axapta -x/Bin/ax32: it is a folder",
+       {}},
+      {"a dangling link at the client's name",
+       "Axapta -x/Bin/ax32",
+       kDanglingLink,
+       "@/Axapta -x/Bin/ax32",
+       "Cannot find program @/Axapta -x/Bin/ax32",
+       {}},
+      // Found, and its start fails with the system's reason.
+      {"a file that cannot run at the client's name",
+       "Axapta -x/Bin/ax32",
+       kNotExecutable,
+       "@/Axapta -x/Bin/ax32",
+       "Cannot start program @/Axapta -x/Bin/ax32: Permission denied",
+       {}},
+      {"a quote in a folder name", "Axapta \"q/Bin/ax32", kClient, "@/Axapta \"q/Bin/ax32", "", {}},
+      {"a quote in a folder name, and a switch",
+       "Axapta \"q/Bin/ax32",
+       kClient,
+       "@/Axapta \"q/Bin/ax32 -x",
+       "",
+       {"-x"}},
+      {"a relative name",
+       "c/Bin/ax32",
+       kClient,
+       "~/c/Bin/ax32",
+       "Cannot find program ~/c/Bin/ax32: not a full path",
+       {}},
+      {"a relative quoted name",
+       "c/Bin/ax32",
+       kClient,
+       "\"~/c/Bin/ax32\" -x",
+       "Cannot find program \"~/c/Bin/ax32\" -x: not a full path",
+       {}},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    const std::string decoy = box.InstallClient("Axapta");
+    const std::string relative =
+        std::filesystem::relative(box.root(), std::filesystem::current_path()).string();
+    auto in_box = [&](std::string text) {
+      for (size_t at; (at = text.find_first_of("@~")) != std::string::npos;) {
+        text.replace(at, 1, text[at] == '@' ? box.root() : relative);
+      }
+      return text;
+    };
+    const std::string at = box.path(c.at);
+    std::string client;
+    std::filesystem::create_directories(std::filesystem::path(at).parent_path());
+    switch (c.setup) {
+      case kFolder:
+        std::filesystem::create_directories(at);
+        break;
+      case kLinkToFolder:
+        std::filesystem::create_directory_symlink(box.root(), at);
+        break;
+      case kDanglingLink:
+        std::filesystem::create_symlink(box.path("nowhere"), at);
+        break;
+      case kNotExecutable:
+        WriteBytes(at, "#!/bin/sh\n");
+        std::filesystem::permissions(
+            at, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        break;
+      case kClient:
+        client = box.InstallClient(c.at);
+        break;
+      case kNothing:
+        break;
+    }
+    box.Register(in_box(c.stored));
+    WriteBytes(box.path("P.kovra"), "x\n");
+
+    const RunResult run = box.Run({box.path("P.kovra")});
+    EXPECT_EQ(run.exit_code, 0) << c.label;
+    if (*c.message != '\0') {
+      const bool found = c.setup == kNotExecutable;  // no advice after a failed start
+      EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\n" + in_box(c.message) +
+                                      (found ? "" : kChooseClient) + "\n")
+          << c.label;
+      EXPECT_FALSE(box.ClientStarted()) << c.label << ": started " << box.ClientArgv0();
+      continue;
+    }
+    EXPECT_EQ(run.error_output, "") << c.label;
+    ASSERT_TRUE(box.ClientStarted()) << c.label;
+    EXPECT_EQ(box.ClientArgv0(), client) << c.label << " (the decoy is " << decoy << ")";
+    Args arguments = c.switches;
+    arguments.push_back(box.temp_dir() + "/AxaptaStart.P.kovra");
+    EXPECT_EQ(box.ClientArguments(), arguments) << c.label;
+  }
+}
+
+// A registration that cannot be read is reported once, by the read, and the
+// launch stops there: no copy, and no claim that nothing is registered.
+TEST(Launch, AFailedReadIsTheOneReport) {
+  const struct {
+    const char* label;
+    std::string store;
+    std::string message;  // @ is the store's path
+  } cases[] = {
+      {"a value that is no text",
+       "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\n"
+       "\"ax32.exe\"=dword:00000001\n",
+       "Invalid data type for 'ax32.exe'"},
+      {"a damaged store", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra]\n@=\"unterminated\n",
+       "Damaged registry store @, line 4: a string without its closing quote"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    box.InstallClient("c/Bin/ax32");
+    WriteBytes(box.StorePath(), c.store);
+    WriteBytes(box.path("P.kovra"), "%programfiles%\\Navision\\Axapta Client\n");
+    std::string message = c.message;
+    if (const size_t at = message.find('@'); at != std::string::npos) {
+      message.replace(at, 1, box.StorePath());
+    }
+    const RunResult run = box.Run({box.path("P.kovra")});
+    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.error_output, "kovra_config: Fejl - GetAxaptaSti\r\n" + message + "\n")
+        << c.label;
+    EXPECT_FALSE(std::filesystem::exists(box.temp_dir() + "/AxaptaStart.P.kovra")) << c.label;
+    EXPECT_FALSE(box.ClientStarted()) << c.label;
   }
 }

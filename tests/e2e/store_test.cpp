@@ -191,13 +191,12 @@ TEST(Store, AValueWithoutDataReadsAsEmptyWhateverItsType) {
                "\\command]\n\"ax32.exe\"=" +
                    std::string(c.data) + "\n");
     WriteBytes(box.path("P.kovra"), "x\n");
-    std::string expected;
-    if (*c.before != '\0') {
-      const std::string read_failed =
-          "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n";
-      expected = read_failed + read_failed;
-    }
-    expected += "kovra_config: Fejl - StartAxapta\r\nNo client program is registered\n";
+    // A failed read is the one report; otherwise the launch finds no client.
+    const std::string expected =
+        *c.before != '\0'
+            ? "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n"
+            : "kovra_config: Fejl - StartAxapta\r\nNo client program is registered\r\n"
+              "K\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten\n";
     EXPECT_EQ(box.Run({box.path("P.kovra")}).error_output, expected) << c.data;
   }
 }

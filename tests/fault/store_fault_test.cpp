@@ -263,7 +263,8 @@ TEST(StoreFaults, MissingOrBlockedStoreFolder) {
     WriteBytes(box.path("P.kovra"), "x\n");
     run = box.Run({box.path("P.kovra")});
     EXPECT_EQ(run.error_output,
-              "kovra_config: Fejl - StartAxapta\r\nNo client program is registered\n");
+              "kovra_config: Fejl - StartAxapta\r\nNo client program is registered\r\n"
+              "K\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten\n");
     EXPECT_EQ(ReadBytes(box.config_dir()), "a file where the folder belongs");
   }
 }
@@ -297,13 +298,10 @@ TEST(StoreFaults, DamagedStoreIsReportedAndKept) {
     WriteBytes(box.path("P.kovra"), "x\n");
     const std::string message = InBox(box, c.message);
 
-    // The launch reads the client's path twice: once for its folder, once to
-    // start it.
-    const std::string read_failed = "kovra_config: Fejl - GetAxaptaSti\r\n" + message + "\n";
+    // The launch reads the client's path once, and a failed read is its one
+    // report.
     RunResult run = box.Run({box.path("P.kovra")});
-    EXPECT_EQ(run.error_output, read_failed + read_failed +
-                                    "kovra_config: Fejl - StartAxapta\r\n"
-                                    "No client program is registered\n")
+    EXPECT_EQ(run.error_output, "kovra_config: Fejl - GetAxaptaSti\r\n" + message + "\n")
         << c.label;
     run = box.Run({"set", "/opt/a/ax32"}, FAULT_TOOL_PATH);
     EXPECT_EQ(run.error_output, "fault_tool: Fejl - SetAxaptaSti\r\n" + message + "\n") << c.label;

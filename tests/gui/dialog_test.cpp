@@ -490,3 +490,34 @@ TEST(Launch, NeverLoadsTheToolkit) {
   EXPECT_EQ(loaded.find("kovra_ui"), std::string::npos);
   EXPECT_EQ(loaded.find("libfltk"), std::string::npos);
 }
+
+// A path that the registration refuses: the reason in the error box, and the
+// dialog open with the path in its field, for the user to correct.
+TEST(Dialog, ARefusedPathKeepsTheDialogOpenForItsCorrection) {
+  Sandbox box;
+  box.Register("/opt/a/Bin/ax32");
+  const std::string before = ReadBytes(box.StorePath());
+  GuiRun run(box, {});
+  const std::string dialog = WaitForWindow(kDialog);
+  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+
+  ReplaceField(dialog, "Bin/ax32 -x");
+  Click(dialog, kSaveX, kSaveY);
+  const std::string error_box = WaitForWindow(kErrorBox);
+  ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
+  Screenshot("dialog-save-refused");
+  EXPECT_EQ(CopiedText(error_box, {}),
+            "Fejl - SetAxaptaSti\r\nCannot register program Bin/ax32 -x: not a full path");
+  Keys(error_box, {"Return"});
+  ASSERT_TRUE(WaitForNoWindow(kErrorBox));
+
+  ASSERT_TRUE(run.Running()) << "the dialog closed after a refused save";
+  EXPECT_EQ(WaitForWindow(kDialog), dialog);
+  EXPECT_EQ(FieldText(dialog), "Bin/ax32 -x");
+  EXPECT_EQ(ReadBytes(box.StorePath()), before);
+
+  ReplaceField(dialog, "/opt/b/Bin/ax32 -x");
+  Click(dialog, kSaveX, kSaveY);
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(StoredPath(box), "/opt/b/Bin/ax32 -x\0"s);
+}

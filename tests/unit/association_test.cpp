@@ -158,3 +158,78 @@ TEST_F(AssociationStore, ReadOnlyStoreIsReadButNotWritten) {
   EXPECT_EQ(ReadBytes(StorePath()), before);
   EXPECT_EQ(GetAxaptaSti(), "/opt/a/ax32");
 }
+
+// The save refuses a path whose program part is not a full path, with the
+// reason and before anything is written; an empty path (no client) and any
+// full one, there or not, are saved.
+TEST_F(AssociationStore, SetRefusesAPathThatIsNotAFullPath) {
+  static const struct {
+    const char* path;
+    bool saved;
+  } cases[] = {
+      {"ax32", false},
+      {"Bin/ax32 -x", false},
+      {"\"Bin/ax32\" -x", false},
+      {"./ax32", false},
+      {" /opt/a/ax32", false},
+      {"-x /opt/a/ax32", false},
+      {"", true},
+      {"  ", true},
+      {"/opt/gone/ax32 -x", true},
+      {"\"/opt/a b/ax32\" -x", true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(StorePath());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SetAxaptaSti(c.path), c.saved) << c.path;
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.saved) {
+      EXPECT_EQ(err, "") << c.path;
+      EXPECT_EQ(GetAxaptaSti(), c.path) << c.path;
+    } else {
+      EXPECT_EQ(err, "kovra_unit_tests: Fejl - SetAxaptaSti\r\nCannot register program " +
+                         std::string(c.path) + ": not a full path\n")
+          << c.path;
+      EXPECT_FALSE(std::filesystem::exists(StorePath())) << c.path;
+    }
+  }
+}
+
+// A path of ours is kept only while its program is there; one that is gone
+// gives way to the served product's own when that one's is, and stays when
+// nothing better is found.
+TEST_F(AssociationStore, AutoSetReplacesADeadPathOfOursOnlyWithALiveOne) {
+  TempFolder programs;
+  const std::string ours = programs / "ours/ax32";
+  const std::string served = programs / "served/ax32";
+  for (const std::string& program : {ours, served}) {
+    std::filesystem::create_directories(std::filesystem::path(program).parent_path());
+    WriteBytes(program, "");
+  }
+  const std::string gone = programs / "gone/ax32";
+  const struct {
+    const char* label;
+    std::string ours;
+    std::string served;  // "" none
+    std::string expected;
+  } cases[] = {
+      {"ours is there", ours + " -x", served, ours + " -x"},
+      {"ours is gone", gone, served + " -x", served + " -x"},
+      {"ours is relative", "ours/ax32", served, served},
+      {"both are gone", gone, programs / "also-gone/ax32", gone},
+      {"nothing served", gone, "", gone},
+  };
+  for (const auto& c : cases) {
+    std::string text =
+        "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\n"
+        "\"ax32.exe\"=\"" +
+        c.ours + "\"\n";
+    if (!c.served.empty()) {
+      text += "\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n@=\"\\\"" + c.served +
+              "\\\" \\\"%1\\\"\"\n";
+    }
+    WriteBytes(StorePath(), text);
+    EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kSaved) << c.label;
+    EXPECT_EQ(GetAxaptaSti(), c.expected) << c.label;
+  }
+}

@@ -123,3 +123,119 @@ TEST_F(WineHostileInput, ForwardSlashesSeparateFoldersInTheCopysName) {
     EXPECT_EQ(ReadFileBytes(client + ".copy"), "x\r\n");
   }
 }
+
+namespace {
+
+// The second line of a report that no client can start, in the ANSI code
+// page that the prefix runs with (1252, where æ is 0xE6).
+constexpr char kChooseClient[] = "\r\nV\xe6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
+
+// The text of the first error box the program shows, after pressing its OK;
+// "<no box>" when none comes.
+std::string BoxText() {
+  const Finished box = Robot("Kovra_config", {"dump", "press", "OK", "gone"});
+  if (box.exit_code != 0) return "<no box> " + box.output;
+  const std::string marker = "control Static 65535 ";
+  const size_t at = box.output.find(marker);
+  if (at == std::string::npos) return "<no text> " + box.output;
+  size_t begin = at + marker.size();
+  for (int field = 0; field < 2; ++field) begin = box.output.find(' ', begin) + 1;
+  const size_t end = box.output.find('\n', begin);
+  return Unescaped(box.output.substr(begin, end == std::string::npos ? end : end - begin));
+}
+
+void StoreClientPath(const std::string& path) {
+  ImportRegistry(
+      "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n\"ax32.exe\"=" +
+      RegString(path) + "\r\n");
+}
+
+}  // namespace
+
+// What a stored path names is the program or nothing: no decoy at a shorter
+// prefix while the path goes on into a folder that is there, no file found
+// by a name that is not a full path, and a start that fails says on what,
+// with no insert of the system's left in its text.
+TEST_F(WineHostileInput, TheProgramIsTheStoredNameOrNothing) {
+  const std::string decoy = At("Axapta.exe");
+  fs::copy_file(WINE_RECORDING_CLIENT, decoy);
+  fs::create_directories(At("Axapta -x/Bin"));
+  const std::string beside = At("Bin/ax32.exe");  // beside the configuration file
+  fs::create_directories(At("Bin"));
+  fs::copy_file(WINE_RECORDING_CLIENT, beside);
+  WriteFileBytes(At("not a program/ax32.exe"), "text, not a program\r\n");
+  std::string relative = fs::relative(beside, fs::current_path()).string();
+  for (char& c : relative) c = c == '/' ? '\\' : c;
+  const std::string folder = WindowsPath(folder_);
+  const std::string not_a_program = folder + "\\not a program\\ax32.exe";
+
+  const struct {
+    const char* label;
+    std::string stored;
+    std::string text;
+  } cases[] = {
+      {"a folder named like a switch, the client gone", folder + "\\Axapta -x\\Bin\\ax32.exe",
+       "Fejl - StartAxapta\r\nCannot find program " + folder + "\\Axapta -x\\Bin\\ax32.exe" +
+           kChooseClient},
+      {"a folder at the client's name", folder + "\\Axapta -x\\Bin",
+       "Fejl - StartAxapta\r\nCannot find program " + folder + "\\Axapta -x\\Bin: it is a folder" +
+           kChooseClient},
+      {"a relative name", relative,
+       "Fejl - StartAxapta\r\nCannot find program " + relative + ": not a full path" +
+           kChooseClient},
+      {"a file that is no program", not_a_program,
+       "Fejl - StartAxapta\r\nCannot start program " + not_a_program + ": Bad EXE format for " +
+           not_a_program + "."},
+  };
+  WriteFileBytes(At("P.kovra"), "x\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    StoreClientPath(c.stored);
+    Started program = StartKovraConfig({WindowsPath(At("P.kovra"))});
+    EXPECT_EQ(BoxText(), c.text);
+    EXPECT_EQ(program.Wait().exit_code, 0);
+    EXPECT_FALSE(fs::exists(decoy + ".record")) << "the decoy was started";
+    EXPECT_FALSE(fs::exists(beside + ".record")) << "the program beside the file was started";
+  }
+}
+
+// /register and the dialog's save refuse a path that is not a full path, in
+// their usual box, and write nothing; the dialog stays open with the path in
+// its field.
+TEST_F(WineHostileInput, ARelativePathIsNeverStored) {
+  const std::string refused =
+      "Fejl - SetAxaptaSti\r\nCannot register program Bin\\ax32.exe: not a full path";
+  Started registering = StartKovraConfig({"/register", "Bin\\ax32.exe"});
+  EXPECT_EQ(BoxText(), refused);
+  registering.Wait();
+  EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "<missing>");
+
+  StoreClientPath("C:\\old\\ax32.exe");
+  Started dialog = StartKovraConfig({});
+  ASSERT_EQ(
+      Robot("KOVRA Konfiguration", {"set", "1", "Bin\\ax32.exe", "press", "Gem konfiguration"})
+          .exit_code,
+      0);
+  EXPECT_EQ(BoxText(), refused);
+  const Finished after = Robot("KOVRA Konfiguration", {"dump", "close", "gone"});
+  EXPECT_EQ(after.exit_code, 0) << "the dialog closed after a refused save";
+  EXPECT_NE(after.output.find(" Bin\\\\ax32.exe\n"), std::string::npos) << after.output;
+  EXPECT_EQ(dialog.Wait().exit_code, 0);
+  EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "C:\\old\\ax32.exe");
+}
+
+// The first run keeps a path of ours only while its program is there: one
+// whose client moved gives way to the served product's own.
+TEST_F(WineHostileInput, FirstRunReplacesADeadPathOfOurs) {
+  const std::string client = At("Moved/Bin/ax32.exe");
+  fs::create_directories(At("Moved/Bin"));
+  fs::copy_file(WINE_RECORDING_CLIENT, client);
+  SeedServedProduct(RegString("\"" + WindowsPath(client) + "\" \"%1\""));
+  for (const std::string& ours :
+       {WindowsPath(At("Old/Bin/ax32.exe")), std::string("Bin\\ax32.exe")}) {
+    SCOPED_TRACE(ours);
+    StoreClientPath(ours);
+    EXPECT_EQ(StartKovraConfig({"/firstrun"}).Wait(60).exit_code, 0);
+    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), WindowsPath(client));
+  }
+}

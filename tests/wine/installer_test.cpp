@@ -242,7 +242,10 @@ TEST_F(InstallerTest, ReinstallKeepsAPickedPath) {
     Clean();
     fs::remove_all(other_dir_unix);
     SeedClient();
+    // The first run keeps a path of ours only while its program is there.
     const std::string picked = "C:\\Picked\\ax32.exe";
+    fs::create_directories(DriveC() + "/Picked");
+    WriteFileBytes(DriveC() + "/Picked/ax32.exe", "");
     ASSERT_EQ(InstallWith("/S /AXAPTA_CLIENT=" + picked).exit_code, 0);
     ASSERT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
 
@@ -251,6 +254,7 @@ TEST_F(InstallerTest, ReinstallKeepsAPickedPath) {
     EXPECT_EQ(QueryValue(kCommandKey, ""), "\"" + c.program + "\" \"%1\"");
   }
   fs::remove_all(other_dir_unix);
+  fs::remove_all(DriveC() + "/Picked");
 }
 
 // The uninstall removes the program, its menu entry, the program's file type

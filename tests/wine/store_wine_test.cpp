@@ -19,7 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kBoxCaption[] = "Kovra_config";
-constexpr char kNoClient[] = "Fejl - StartAxapta\r\nNo client program is registered";
+constexpr char kNoClient[] =
+    "Fejl - StartAxapta\r\nNo client program is registered\r\n"
+    "V\xe6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
 // The command key as REGEDIT4 names it.
 constexpr char kCommandKeyName[] =
     "HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
@@ -49,14 +51,14 @@ TEST_F(WineStore, AValueWithoutDataReadsAsEmptyWhateverItsType) {
     const char* label;
     const char* data;  // REGEDIT4 data, or null for reg add's empty REG_BINARY
     const char* first_box;
-    int boxes;  // in all: a failed read comes twice, then the launch's own
+    int boxes;  // in all: a failed read is the one report
   } cases[] = {
       {"hex(0):", "hex(0):", kNoClient, 1},
       {"hex:", "hex:", kNoClient, 1},
       {"hex(4):", "hex(4):", kNoClient, 1},
       {"reg add /t REG_BINARY", nullptr, kNoClient, 1},
       {"dword:00000000", "dword:00000000",
-       "Fejl - GetAxaptaSti\r\nInvalid data type for 'ax32.exe'", 3},
+       "Fejl - GetAxaptaSti\r\nInvalid data type for 'ax32.exe'", 1},
   };
   WriteFileBytes(At("P.kovra"), "x\r\n");
   for (const auto& c : cases) {

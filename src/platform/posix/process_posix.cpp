@@ -35,31 +35,39 @@ namespace {
 // path as an argument can be quoted.
 constexpr std::string_view kSwitchMarks = "-";
 
-std::optional<std::string> FindRegularFile(const std::string& name) {
+// What the name is, through links. A dangling link names nothing to start.
+FoundFile FindFile(const std::string& name) {
   struct stat st;
-  if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return name;
-  return std::nullopt;
+  if (stat(name.c_str(), &st) != 0) return {};
+  if (S_ISDIR(st.st_mode)) return {FileKind::kFolder, name};
+  if (S_ISREG(st.st_mode)) return {FileKind::kFile, name};
+  return {};
 }
 
-std::optional<ProgramAndArguments> Resolve(const std::string& command_line) {
-  return ResolveProgram(command_line, FindRegularFile, kSwitchMarks);
+bool IsFolder(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
 
-std::optional<std::string> FindProgram(const std::string& command_line) {
-  const auto resolved = Resolve(command_line);
-  if (!resolved) return std::nullopt;
-  return resolved->program;
+ProgramSearch FindProgram(const std::string& stored) {
+  static const ProgramFileSystem files{FindFile, IsFolder, kSwitchMarks, "/", IsFullPosixPath};
+  return ResolveProgram(stored, files);
 }
 
-void StartProgram(const std::string& command_line, int /*show_state*/) {
-  const auto resolved = Resolve(command_line);
-  if (!resolved) throw Exception(FormatMessage1("Cannot find program %s", command_line));
+bool IsFullProgramPath(const std::string& stored) {
+  return NamesAFullPath(stored, IsFullPosixPath);
+}
 
-  std::vector<std::string> arguments = SplitCrtArguments(resolved->arguments);
+std::string ChooseClientAdvice() { return "K\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten"; }
+
+// The program is started by the name it was found by, never searched for
+// again: what was checked is what runs.
+void StartProgram(const ProgramAndArguments& program, int /*show_state*/) {
+  std::vector<std::string> arguments = SplitCrtArguments(program.arguments);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(resolved->program.c_str()));
+  argv.push_back(const_cast<char*>(program.program.c_str()));
   std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
                  [](std::string& argument) { return argument.data(); });
   argv.push_back(nullptr);
@@ -67,10 +75,10 @@ void StartProgram(const std::string& command_line, int /*show_state*/) {
   // posix_spawn, never a shell: the program runs by its full name and gets
   // its arguments as they are.
   pid_t pid;
-  const int error = posix_spawn(&pid, resolved->program.c_str(), /*file_actions=*/nullptr,
+  const int error = posix_spawn(&pid, program.program.c_str(), /*file_actions=*/nullptr,
                                 /*attrp=*/nullptr, argv.data(), environ);
   if (error != 0) {
-    throw Exception(FormatMessage1("Cannot start program %s", resolved->program) + ": " +
+    throw Exception(FormatMessage1("Cannot start program %s", program.program) + ": " +
                     ErrnoText(error));
   }
 }

@@ -17,20 +17,27 @@ std::string ModuleFileName() {
 
 namespace {
 
-bool IsExistingFile(const std::string& name) {
+// What the name is: a folder, a file, or, when its file name has no
+// extension, the file with the ".exe" that the system's own program search
+// would add.
+FoundFile FindProgramFile(const std::string& name) {
   const DWORD attributes = GetFileAttributesA(name.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return {FileKind::kFile, name};
+  }
+  if (FileNamePart(name, kFileNameSeparators).find('.') == std::string::npos) {
+    const DWORD exe = GetFileAttributesA((name + ".exe").c_str());
+    if (exe != INVALID_FILE_ATTRIBUTES && (exe & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return {FileKind::kFile, name + ".exe"};
+    }
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES) return {FileKind::kFolder, name};
+  return {};
 }
 
-// The name as it stands, or, when its file name has no extension, with the
-// ".exe" that the system's own program search would add.
-std::optional<std::string> FindProgramFile(const std::string& name) {
-  if (IsExistingFile(name)) return name;
-  if (FileNamePart(name, kFileNameSeparators).find('.') == std::string::npos &&
-      IsExistingFile(name + ".exe")) {
-    return name + ".exe";
-  }
-  return std::nullopt;
+bool IsFolder(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // '-' and '/' start a switch, as Windows programs take them. A '/' after a
@@ -38,40 +45,56 @@ std::optional<std::string> FindProgramFile(const std::string& name) {
 // file or folder name that ends in a space.
 constexpr std::string_view kSwitchMarks = "-/";
 
-std::optional<ProgramAndArguments> Resolve(const std::string& command_line) {
-  return ResolveProgram(command_line, FindProgramFile, kSwitchMarks);
-}
-
 }  // namespace
 
-std::optional<std::string> FindProgram(const std::string& command_line) {
-  const auto resolved = Resolve(command_line);
-  if (!resolved) return std::nullopt;
-  return resolved->program;
+ProgramSearch FindProgram(const std::string& stored) {
+  static const ProgramFileSystem files{FindProgramFile, IsFolder, kSwitchMarks, "\\/",
+                                       IsFullWindowsPath};
+  return ResolveProgram(stored, files);
 }
 
-// The program is named to the system by its resolved file, so the system
-// never searches for it by guessing at the spaces; the command line repeats
-// that name in quotes, so the program's own argument parsing finds argument
-// 0 where it is and sees the rest of the line as it was given.
-void StartProgram(const std::string& command_line, int show_state) {
-  const auto resolved = Resolve(command_line);
-  if (!resolved) throw Exception(FormatMessage1("Cannot find program %s", command_line));
-  std::string line = "\"" + resolved->program + "\"";
-  if (!resolved->arguments.empty()) line += " " + resolved->arguments;
+bool IsFullProgramPath(const std::string& stored) {
+  return NamesAFullPath(stored, IsFullWindowsPath);
+}
+
+// The advice is written in UTF-16 and turned into the ANSI code page's bytes
+// here, because MessageBoxA shows the box's text in that code page: the
+// letters come out right on any system whose code page has them (and as the
+// system's nearest letter where it has not), where bytes fixed in the source
+// would be right on one code page only.
+std::string ChooseClientAdvice() {
+  static const wchar_t kAdvice[] = L"V\u00e6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
+  const int length = WideCharToMultiByte(CP_ACP, /*dwFlags=*/0, kAdvice, -1, nullptr, 0,
+                                         /*lpDefaultChar=*/nullptr, /*lpUsedDefaultChar=*/nullptr);
+  if (length <= 1) return "Vaelg ax32.exe i KOVRA Konfiguration (Start-menuen)";
+  std::string advice(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, /*dwFlags=*/0, kAdvice, -1, advice.data(), length,
+                      /*lpDefaultChar=*/nullptr, /*lpUsedDefaultChar=*/nullptr);
+  advice.resize(static_cast<size_t>(length - 1));  // without its NUL
+  return advice;
+}
+
+// The program is named to the system by the file it was found by, so the
+// system never searches for it again by guessing at the spaces; the command
+// line repeats that name in quotes, so the program's own argument parsing
+// finds argument 0 where it is and sees the rest of the line as it was given.
+void StartProgram(const ProgramAndArguments& program, int show_state) {
+  std::string line = "\"" + program.program + "\"";
+  if (!program.arguments.empty()) line += " " + program.arguments;
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(show_state);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(resolved->program.c_str(), line.data(),
+  if (!CreateProcessA(program.program.c_str(), line.data(),
                       /*lpProcessAttributes=*/nullptr, /*lpThreadAttributes=*/nullptr,
                       /*bInheritHandles=*/FALSE, /*dwCreationFlags=*/0,
                       /*lpEnvironment=*/nullptr, /*lpCurrentDirectory=*/nullptr, &startup,
                       &process)) {
-    throw Exception(FormatMessage1("Cannot start program %s", resolved->program) + ": " +
-                    Win32ErrorText(GetLastError()));
+    const DWORD error = GetLastError();
+    throw Exception(FormatMessage1("Cannot start program %s", program.program) + ": " +
+                    Win32ErrorTextFor(error, program.program));
   }
   // Not waited for: the client runs on its own.
   CloseHandle(process.hThread);

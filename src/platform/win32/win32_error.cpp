@@ -9,9 +9,42 @@ DWORD SystemMessage(DWORD code, WORD language, char** text) {
       /*Arguments=*/nullptr);
 }
 
+// The system's texts are fetched without their inserts filled, since the
+// insert values of an error code are not known here; an insert left as it is
+// ("Bad EXE format for %1.") would reach the user. "%1" becomes `subject`,
+// and the others (and "%1" with no subject) are dropped with the space
+// before them.
+std::string FillInserts(const std::string& text, const std::string& subject) {
+  std::string filled;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%' || i + 1 >= text.size() || text[i + 1] < '1' || text[i + 1] > '9') {
+      filled += text[i];
+      continue;
+    }
+    size_t end = i + 2;
+    if (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    const bool first = end == i + 2 && text[i + 1] == '1';
+    // An insert may carry its printf format between exclamation marks.
+    if (end < text.size() && text[end] == '!') {
+      const size_t close = text.find('!', end + 1);
+      if (close != std::string::npos) end = close + 1;
+    }
+    if (first && !subject.empty()) {
+      filled += subject;
+    } else if (!filled.empty() && filled.back() == ' ') {
+      filled.pop_back();
+    }
+    i = end - 1;
+  }
+  const size_t begin = filled.find_first_not_of(' ');
+  return begin == std::string::npos ? "" : filled.substr(begin);
+}
+
 }  // namespace
 
-std::string Win32ErrorText(DWORD code) {
+std::string Win32ErrorText(DWORD code) { return Win32ErrorTextFor(code, ""); }
+
+std::string Win32ErrorTextFor(DWORD code, const std::string& subject) {
   // The error box's service messages are English; the user's own language
   // only where the system has no English text.
   char* text = nullptr;
@@ -26,5 +59,5 @@ std::string Win32ErrorText(DWORD code) {
          (message.back() == '\r' || message.back() == '\n' || message.back() == ' ')) {
     message.pop_back();
   }
-  return message;
+  return FillInserts(message, subject);
 }

@@ -9,7 +9,10 @@
 
 // The system's message for `code` (FormatMessageA), without its line break;
 // "error <code>" when the system has none.
+// Its inserts ("%1" and the like) are dropped.
 std::string Win32ErrorText(DWORD code);
+// The same with "%1" filled by `subject` (the file a start failed on, say).
+std::string Win32ErrorTextFor(DWORD code, const std::string& subject);
 
 // A kernel handle that closes itself.
 class ScopedHandle {
