@@ -366,11 +366,14 @@ TEST(ErrorBox, ALongPathWrapsInsideASmallScreen) {
   const std::string pixels = GrayPixels(error_box);
   ASSERT_EQ(pixels.size(), static_cast<size_t>(g.width) * g.height);
   // The caption's line, "Cannot open file" (broken at its space), then the
-  // path: each of its lines filled to the margin but the last.
+  // path: each of its lines filled to the margin. The path's last piece and
+  // the reason after it ("...: No such file or directory", broken at its
+  // spaces) may take up to three lines that are not filled, however long the
+  // sandbox's folder makes the path.
   const std::vector<TextRow> rows = TextRows(pixels, g, g.height - kBoxMargin - kBoxButtonHeight);
-  ASSERT_GE(rows.size(), 6u) << "the path is not broken into lines";
+  ASSERT_GE(rows.size(), 7u) << "the path is not broken into lines";
   const int n = static_cast<int>(rows.size());
-  for (int i = 2; i + 1 < n; ++i) {
+  for (int i = 2; i + 3 < n; ++i) {
     EXPECT_GT(rows[i].right, g.width - kBoxMargin - 12) << "line " << i << " is not filled";
   }
   // Margin, the lines, margin, OK, margin: room for every line.
