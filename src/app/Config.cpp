@@ -76,7 +76,8 @@ int RunAutoRegister() { return AutoSetAxaptaSti() == FirstRun::kFailed ? kExitFa
 // holds quotes and switches of its own arrives whole.
 int RunRegister() {
   const std::string path = SwitchText(ParamRest(1));
-  if (path.empty()) return ShowUsage("/register needs the client program's path after it.");
+  // Blanks name no program: the launch would say that none is registered.
+  if (Trim(path).empty()) return ShowUsage("/register needs the client program's path after it.");
   return SetAxaptaSti(path) ? kExitDone : kExitFailed;
 }
 
