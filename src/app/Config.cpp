@@ -10,6 +10,7 @@
 
 #include "app/usage.h"
 #include "association/association.h"
+#include "association/status.h"
 #include "launch/launch.h"
 #include "platform/application.h"
 #include "platform/commandline.h"
@@ -21,7 +22,7 @@ namespace {
 
 // The exit codes that installers and scripts read.
 constexpr int kExitDone = 0;    // done, or nothing to do
-constexpr int kExitFailed = 1;  // a save failed (reported), or a launch would not start
+constexpr int kExitFailed = 1;  // a save failed (reported); /status: a launch would not start
 constexpr int kExitUsage = 2;   // a switch used wrongly; nothing was done
 
 constexpr int kAnyCount = -1;
@@ -81,6 +82,14 @@ int RunRegister() {
   return SetAxaptaSti(path) ? kExitDone : kExitFailed;
 }
 
+// A report for a support desk, which it can read on a terminal or copy from
+// the box; what it would take to launch decides the code.
+int RunStatus() {
+  const StatusReport report = MakeStatusReport();
+  ShowText(PlatformUsage().program + " " KOVRA_VERSION "\n" + report.text, TextKind::kReport);
+  return report.launch_would_start ? kExitDone : kExitFailed;
+}
+
 int RunHelp() {
   ShowText(UsageText(), TextKind::kAnswer);
   return kExitDone;
@@ -95,6 +104,7 @@ const Mode kModes[] = {
     {"/firstrun", Where::kBoth, 0, 0, true, RunFirstRun},
     {"/autoregister", Where::kBoth, 0, 0, false, RunAutoRegister},
     {"/register", Where::kBoth, 0, kAnyCount, false, RunRegister},
+    {"/status", Where::kBoth, 0, 0, false, RunStatus},
     {"--help", Where::kNative, 0, 0, false, RunHelp},
     {"-h", Where::kNative, 0, 0, false, RunHelp},
     {"--version", Where::kNative, 0, 0, false, RunVersion},
