@@ -27,6 +27,9 @@ constexpr int kExitUsage = 2;   // a switch used wrongly; nothing was done
 
 constexpr int kAnyCount = -1;
 
+// The project's version, which the build passes in.
+constexpr char kVersion[] = KOVRA_VERSION;
+
 // Where a switch is one: "/?" is no file name on Windows, and "--help" none
 // that a Linux user would mean; each is a file name on the other build.
 enum class Where { kBoth, kNative, kWindows };
@@ -86,7 +89,7 @@ int RunRegister() {
 // the box; what it would take to launch decides the code.
 int RunStatus() {
   const StatusReport report = MakeStatusReport();
-  ShowText(PlatformUsage().program + " " KOVRA_VERSION "\n" + report.text, TextKind::kReport);
+  ShowText(PlatformUsage().program + " " + kVersion + "\n" + report.text, TextKind::kReport);
   return report.launch_would_start ? kExitDone : kExitFailed;
 }
 
@@ -96,7 +99,7 @@ int RunHelp() {
 }
 
 int RunVersion() {
-  ShowText(PlatformUsage().program + " " KOVRA_VERSION "\n", TextKind::kAnswer);
+  ShowText(PlatformUsage().program + " " + kVersion + "\n", TextKind::kAnswer);
   return kExitDone;
 }
 
