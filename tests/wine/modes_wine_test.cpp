@@ -3,6 +3,7 @@
 // that the usage and a misused switch show.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,12 @@ class WineModes : public WineCase {
  protected:
   // Starts `line` (a raw Windows command line, after the program's own
   // quoted path) as CreateProcessA gets it.
-  Started StartLine(const std::string& rest) {
+  // With `handles` false it is given no standard handles, as a program
+  // started from Explorer is not.
+  Started StartLine(const std::string& rest, bool handles = true) {
     const std::string file = At("line-" + std::to_string(++lines_) + ".txt");
     WriteFileBytes(file, "\"" + WindowsPath(KOVRA_WINDOWS_EXE) + "\"" + rest);
+    if (!handles) return StartWine({WINE_RUN_LINE, "--no-handles", WindowsPath(file)});
     return StartWine({WINE_RUN_LINE, WindowsPath(file)});
   }
 
@@ -134,5 +138,50 @@ TEST_F(WineModes, ExitCodesOfTheRegistrations) {
   ResetRegistry();
   const Finished nothing = StartLine(" /AutoRegister").Wait(60);
   EXPECT_EQ(nothing.exit_code, 0) << nothing.output;
+  EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
+}
+
+// /status reports on the standard output it is given, and in a box when it
+// is given none; it ends with 0 when a launch would start the client and
+// writes nothing.
+TEST_F(WineModes, StatusReportsWhatALaunchWouldDo) {
+  const std::string client = At("Axapta Client/Bin/ax32.exe");
+  std::filesystem::create_directories(At("Axapta Client/Bin"));
+  std::filesystem::copy_file(WINE_RECORDING_CLIENT, client);
+  const std::string stored = "\"" + WindowsPath(client) + "\" -x";
+  ImportRegistry(
+      "[HKEY_CLASSES_ROOT\\.kovra]\r\n@=\"Axapta.Dravelo.AXCFile\"\r\n"
+      "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n@=" +
+      RegString("\"" + WindowsPath(KOVRA_WINDOWS_EXE) + "\" \"%1\"") +
+      "\r\n\"ax32.exe\"=" + RegString(stored) + "\r\n");
+
+  Finished ready = StartLine(" /status").Wait(60);
+  std::string output;
+  for (char c : ready.output) {
+    if (c != '\r') output += c;
+  }
+  EXPECT_EQ(ready.exit_code, 0) << output;
+  const std::vector<std::string> lines = {
+      std::string("KOVRA_Config.exe 1.0.0"),
+      "Client program (\"ax32.exe\"): " + stored,
+      "  found: " + WindowsPath(client),
+      "Client folder for the placeholder: " + WindowsPath(At("Axapta Client")) + "\\",
+      std::string("File type of .kovra: Axapta.Dravelo.AXCFile (this program's type)"),
+      "Open command: \"" + WindowsPath(KOVRA_WINDOWS_EXE) + "\" \"%1\" (this program)",
+      std::string("A launch: would start the client"),
+  };
+  for (const std::string& line : lines) {
+    EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\nin:\n" << output;
+  }
+  EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), stored);
+
+  ResetRegistry();
+  Started bare = StartLine(" /Status", /*handles=*/false);
+  const std::string text = BoxText();
+  EXPECT_EQ(text.rfind("KOVRA_Config.exe 1.0.0\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nA launch: would not start: no client program is registered\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(bare.Wait().exit_code, 1);
   EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
 }
