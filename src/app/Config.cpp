@@ -30,8 +30,8 @@ constexpr int kAnyCount = -1;
 // The project's version, which the build passes in.
 constexpr char kVersion[] = KOVRA_VERSION;
 
-// Where a switch is one: "/?" is no file name on Windows, and "--help" none
-// that a Linux user would mean; each is a file name on the other build.
+// Where a spelling is a switch: on Windows "/?" can name no file and
+// "--help" can; on Linux it is the other way round.
 enum class Where { kBoth, kNative, kWindows };
 
 struct Mode {

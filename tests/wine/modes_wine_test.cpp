@@ -18,13 +18,13 @@ class WineModes : public WineCase {
  protected:
   // Starts `line` (a raw Windows command line, after the program's own
   // quoted path) as CreateProcessA gets it.
-  // With `handles` false it is given no standard handles, as a program
-  // started from Explorer is not.
-  Started StartLine(const std::string& rest, bool handles = true) {
+  // `how` is "" (standard handles handed over), "--console" or
+  // "--no-handles" (see helpers/wine_run_line.cpp).
+  Started StartLine(const std::string& rest, const std::string& how = "") {
     const std::string file = At("line-" + std::to_string(++lines_) + ".txt");
     WriteFileBytes(file, "\"" + WindowsPath(KOVRA_WINDOWS_EXE) + "\"" + rest);
-    if (!handles) return StartWine({WINE_RUN_LINE, "--no-handles", WindowsPath(file)});
-    return StartWine({WINE_RUN_LINE, WindowsPath(file)});
+    if (how.empty()) return StartWine({WINE_RUN_LINE, WindowsPath(file)});
+    return StartWine({WINE_RUN_LINE, how, WindowsPath(file)});
   }
 
  private:
@@ -175,8 +175,14 @@ TEST_F(WineModes, StatusReportsWhatALaunchWouldDo) {
   }
   EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), stored);
 
+  // Started from a console, it writes on that console.
+  const Finished from_console = StartLine(" /status", "--console").Wait(60);
+  EXPECT_NE(from_console.output.find("A launch: would start the client\r\n"), std::string::npos)
+      << from_console.output;
+  EXPECT_EQ(from_console.exit_code, 0);
+
   ResetRegistry();
-  Started bare = StartLine(" /Status", /*handles=*/false);
+  Started bare = StartLine(" /Status", "--no-handles");
   const std::string text = BoxText();
   EXPECT_EQ(text.rfind("KOVRA_Config.exe 1.0.0\r\n", 0), 0u) << text;
   EXPECT_NE(text.find("\r\nA launch: would not start: no client program is registered\r\n"),
