@@ -143,21 +143,28 @@ bool SetAxaptaSti(const std::string& path) {
 // neither naming a program, the path of ours stays rather than be lost. The
 // rewrite makes the open command name the program that runs now, the newly
 // installed one.
+namespace {
+
+bool NamesAProgram(const std::string& path) {
+  return !Trim(path).empty() && FindProgram(path).found.has_value();
+}
+
+}  // namespace
+
+std::string FirstRunPath(const std::string& ours, const std::string& derived) {
+  if (NamesAProgram(ours)) return ours;
+  if (NamesAProgram(derived)) return derived;
+  if (!Trim(ours).empty() && IsFullProgramPath(ours)) return ours;
+  if (!Trim(derived).empty() && IsFullProgramPath(derived)) return derived;
+  return "";
+}
+
 FirstRun AutoSetAxaptaSti() {
   const std::string ours = GetAxaptaSti().value_or("");
-  auto runs = [](const std::string& path) {
-    return !Trim(path).empty() && FindProgram(path).found.has_value();
-  };
-  if (runs(ours)) return SetAxaptaSti(ours) ? FirstRun::kSaved : FirstRun::kFailed;
-  const std::string derived = GetDefaultAxaptaSti();
-  std::string path;
-  if (runs(derived)) {
-    path = derived;
-  } else if (!Trim(ours).empty() && IsFullProgramPath(ours)) {
-    path = ours;
-  } else if (!Trim(derived).empty() && IsFullProgramPath(derived)) {
-    path = derived;
-  }
+  // The served product's registration is read only when ours names no
+  // program, so that a failure to read it is reported only when it matters.
+  const std::string path =
+      NamesAProgram(ours) ? ours : FirstRunPath(ours, GetDefaultAxaptaSti());
   if (path.empty()) return FirstRun::kNotFound;
   return SetAxaptaSti(path) ? FirstRun::kSaved : FirstRun::kFailed;
 }

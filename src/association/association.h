@@ -33,11 +33,14 @@ enum class FirstRun {
   kFailed,    // a path was found, and its save reported a failure
 };
 
-// The first-run registration, written with the running program as the open
-// command: the path already registered while it names a program that is
-// there; otherwise the derived one when that does, else whichever of the two
-// is a full path, the registered one first. A derived path that is not a full
-// path is never written.
+// The path the first run registers, of the one registered now (`ours`) and
+// the one derived from the served product's registration: the first of the
+// two that names a program that is there; else the first that is a full
+// path; else "". A path that is not a full path is never chosen.
+std::string FirstRunPath(const std::string& ours, const std::string& derived);
+
+// The first-run registration: FirstRunPath of the registered and the derived
+// path, written with the running program as the open command.
 FirstRun AutoSetAxaptaSti();
 
 // The served product's open command stripped down to a program path: quotes
