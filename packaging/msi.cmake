@@ -93,6 +93,10 @@ if(TARGET kovra_wine_tests)
     KOVRA_MSI="${KOVRA_MSI}" KOVRA_MSI_VERSION="${PROJECT_VERSION}"
     KOVRA_MSI_PRODUCT_CODE="{${KOVRA_MSI_PRODUCT_CODE}}"
     KOVRA_UPGRADE_MSI="${upgrade_msi}" KOVRA_UPGRADE_VERSION="${next_version}"
-    KOVRA_UPGRADE_PRODUCT_CODE="{${upgrade_code}}")
+    KOVRA_UPGRADE_PRODUCT_CODE="{${upgrade_code}}" KOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  find_program(KOVRA_MSIINFO msiinfo)
+  if(KOVRA_MSIINFO)
+    target_compile_definitions(kovra_wine_tests PRIVATE KOVRA_MSIINFO="${KOVRA_MSIINFO}")
+  endif()
   add_dependencies(kovra_wine_tests windows_msi windows_msi_upgrade)
 endif()
