@@ -1,32 +1,130 @@
-// The entry: looks at the command line once, runs one mode and ends with 0.
-//   one argument, not "/firstrun"  the launch of that configuration file
-//   "/firstrun" (any case)         the first-run registration; the dialog when
-//                                  nothing could be found
-//   "/register" (any case) PATH    registers PATH as the dialog's save does:
-//                                  what installers run with a path given
-//   anything else                  the configuration dialog
+// The entry: looks at the command line once, runs one mode and ends with its
+// exit code. A switch is argument 1, in any case, and is found in the table
+// below; used with a number of arguments outside its row it shows how the
+// program is used and ends with 2, except that /firstrun with anything after
+// it opens the dialog. Otherwise exactly one argument is a configuration file
+// to launch, and anything else opens the dialog.
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "app/usage.h"
 #include "association/association.h"
 #include "launch/launch.h"
 #include "platform/application.h"
 #include "platform/commandline.h"
+#include "platform/output.h"
 #include "platform/text.h"
 #include "ui/Unit1.h"
 
-int main(int argc, char** argv) {
-  CaptureCommandLine(argc, argv);
-  if (ParamCount() == 2 && AsciiLowerCase(ParamStr(1)) == "/register") {
-    SetAxaptaSti(ParamStr(2));
-    return 0;
-  }
-  if (ParamCount() == 1) {
-    if (AsciiLowerCase(ParamStr(1)) != "/firstrun") {
-      StartAxapta();
-      return 0;
-    }
-    if (AutoSetAxaptaSti() != FirstRun::kNotFound) return 0;
-  }
+namespace {
+
+// The exit codes that installers and scripts read.
+constexpr int kExitDone = 0;    // done, or nothing to do
+constexpr int kExitFailed = 1;  // a save failed (reported), or a launch would not start
+constexpr int kExitUsage = 2;   // a switch used wrongly; nothing was done
+
+constexpr int kAnyCount = -1;
+
+// Where a switch is one: "/?" is no file name on Windows, and "--help" none
+// that a Linux user would mean; each is a file name on the other build.
+enum class Where { kBoth, kNative, kWindows };
+
+struct Mode {
+  const char* name;  // the switch in lower case
+  Where where;
+  int min_arguments;  // after the switch
+  int max_arguments;  // after the switch, or kAnyCount
+  bool dialog_when_misused;
+  int (*run)();
+};
+
+int RunDialog() {
   Application->Initialize();
   Application->CreateForm(Form1);
   Application->Run();
-  return 0;
+  return kExitDone;
+}
+
+int RunLaunch() {
+  StartAxapta();
+  return kExitDone;
+}
+
+int ShowUsage(const std::string& what_is_wrong) {
+  ShowText(what_is_wrong + "\n\n" + UsageText(), TextKind::kUsageError);
+  return kExitUsage;
+}
+
+int RunFirstRun() {
+  switch (AutoSetAxaptaSti()) {
+    case FirstRun::kNotFound:
+      return RunDialog();
+    case FirstRun::kSaved:
+      return kExitDone;
+    case FirstRun::kFailed:
+      break;
+  }
+  return kExitFailed;
+}
+
+// The first run without the dialog: what installers run, where a window
+// would wait for a user who is not there.
+int RunAutoRegister() { return AutoSetAxaptaSti() == FirstRun::kFailed ? kExitFailed : kExitDone; }
+
+// The text is the rest of the command line, so that a client path that
+// holds quotes and switches of its own arrives whole.
+int RunRegister() {
+  const std::string path = SwitchText(ParamRest(1));
+  if (path.empty()) return ShowUsage("/register needs the client program's path after it.");
+  return SetAxaptaSti(path) ? kExitDone : kExitFailed;
+}
+
+int RunHelp() {
+  ShowText(UsageText(), TextKind::kAnswer);
+  return kExitDone;
+}
+
+int RunVersion() {
+  ShowText(PlatformUsage().program + " " KOVRA_VERSION "\n", TextKind::kAnswer);
+  return kExitDone;
+}
+
+const Mode kModes[] = {
+    {"/firstrun", Where::kBoth, 0, 0, true, RunFirstRun},
+    {"/autoregister", Where::kBoth, 0, 0, false, RunAutoRegister},
+    {"/register", Where::kBoth, 0, kAnyCount, false, RunRegister},
+    {"--help", Where::kNative, 0, 0, false, RunHelp},
+    {"-h", Where::kNative, 0, 0, false, RunHelp},
+    {"--version", Where::kNative, 0, 0, false, RunVersion},
+    {"/?", Where::kWindows, 0, 0, false, RunHelp},
+};
+
+const Mode* FindMode(const std::string& argument) {
+  const std::string name = AsciiLowerCase(argument);
+  const Where here = PlatformUsage().windows ? Where::kWindows : Where::kNative;
+  const auto found = std::find_if(std::begin(kModes), std::end(kModes), [&](const Mode& mode) {
+    return name == mode.name && (mode.where == Where::kBoth || mode.where == here);
+  });
+  return found == std::end(kModes) ? nullptr : found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CaptureCommandLine(argc, argv);
+  const int count = ParamCount();
+  if (count >= 1) {
+    if (const Mode* mode = FindMode(ParamStr(1))) {
+      const int after = count - 1;
+      if (after >= mode->min_arguments &&
+          (mode->max_arguments == kAnyCount || after <= mode->max_arguments)) {
+        return mode->run();
+      }
+      if (mode->dialog_when_misused) return RunDialog();
+      return ShowUsage(std::string(mode->name) + " takes no arguments after it.");
+    }
+    if (count == 1) return RunLaunch();
+  }
+  return RunDialog();
 }

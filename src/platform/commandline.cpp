@@ -1,7 +1,5 @@
 #include "platform/commandline.h"
 
-#include <utility>
-
 #include "platform/text.h"
 
 namespace {
@@ -18,36 +16,67 @@ void CaptureCommandLine(int argc, char** argv) { Arguments() = PlatformArguments
 
 int ParamCount() { return Arguments().empty() ? 0 : static_cast<int>(Arguments().size()) - 1; }
 
+std::string ParamRest(int index) { return PlatformRest(Arguments(), index); }
+
 std::string ParamStr(int index) {
   if (index < 1 || index >= static_cast<int>(Arguments().size())) return "";
   return Arguments()[index];
 }
 
-std::vector<std::string> SplitCommandLine(std::string_view line) {
-  std::vector<std::string> arguments;
-  size_t i = 0;
+namespace {
+
+// Reads the argument that begins at or after `i` by the program's rule into
+// `argument`; returns the position after it. An empty argument means that
+// the line has no more.
+size_t ScanArgument(std::string_view line, size_t i, std::string& argument) {
   const size_t n = line.size();
   for (;;) {
-    for (;;) {
-      while (i < n && IsBlank(line[i])) ++i;
-      if (i + 1 < n && line[i] == '"' && line[i + 1] == '"') {
-        i += 2;
-      } else {
-        break;
-      }
+    while (i < n && IsBlank(line[i])) ++i;
+    if (i + 1 < n && line[i] == '"' && line[i + 1] == '"') {
+      i += 2;
+    } else {
+      break;
     }
-    std::string argument;
-    while (i < n && !IsBlank(line[i])) {
-      if (line[i] == '"') {
-        ++i;
-        while (i < n && line[i] != '"') argument += line[i++];
-        if (i < n) ++i;
-      } else {
-        argument += line[i++];
-      }
+  }
+  argument.clear();
+  while (i < n && !IsBlank(line[i])) {
+    if (line[i] == '"') {
+      ++i;
+      while (i < n && line[i] != '"') argument += line[i++];
+      if (i < n) ++i;
+    } else {
+      argument += line[i++];
     }
-    if (argument.empty()) break;
-    arguments.push_back(std::move(argument));
+  }
+  return i;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> arguments;
+  std::string argument;
+  for (size_t i = ScanArgument(line, 0, argument); !argument.empty();
+       i = ScanArgument(line, i, argument)) {
+    arguments.push_back(argument);
   }
   return arguments;
+}
+
+std::string CommandLineAfter(std::string_view line, int index) {
+  std::string argument;
+  size_t i = 0;
+  for (int scanned = 0; scanned <= index; ++scanned) {
+    i = ScanArgument(line, i, argument);
+    if (argument.empty()) return "";
+  }
+  return std::string(line.substr(i));
+}
+
+std::string SwitchText(std::string_view rest) {
+  std::string text = Trim(rest);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+    text = text.substr(1, text.size() - 2);
+  }
+  return text;
 }

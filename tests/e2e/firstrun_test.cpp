@@ -48,7 +48,6 @@ TEST(FirstRun, OtherwiseTheDialogModeRunsAndNothingIsWritten) {
       {"firstrun with a second argument", true, {"/firstrun", "x"}},
       {"no arguments", true, {}},
       {"a file and a second argument", true, {"Prod.kovra", "x"}},
-      {"register with two paths", true, {"/register", "a", "b"}},
   };
   for (const auto& c : cases) {
     Sandbox box;

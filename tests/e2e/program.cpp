@@ -60,6 +60,7 @@ RunResult Sandbox::Run(const std::vector<std::string>& arguments,
                        const std::string& program) const {
   if (!kSubreaper) throw std::runtime_error("cannot become a subreaper");
   const std::string error_file = root_ / "stderr";
+  const std::string output_file = root_ / "stdout";
   std::vector<std::string> env = Environment();
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -74,6 +75,8 @@ RunResult Sandbox::Run(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_file.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid;
   const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -87,6 +90,7 @@ RunResult Sandbox::Run(const std::vector<std::string>& arguments,
   while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
   }
   result.error_output = ReadBytes(error_file);
+  result.output = ReadBytes(output_file);
   return result;
 }
 

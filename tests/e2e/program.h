@@ -16,6 +16,7 @@
 struct RunResult {
   int exit_code = -1;
   std::string error_output;  // standard error
+  std::string output;        // standard output
 };
 
 class Sandbox {

@@ -127,7 +127,8 @@ TEST(StoreFaults, FailingDiskAtEachStepOfTheRegistration) {
       // The first run would keep the old path: the new one is given.
       const RunResult run =
           box.Run({"inject", fault, KOVRA_CONFIG_PATH, "/register", new_client}, FAULT_TOOL_PATH);
-      EXPECT_EQ(run.exit_code, 0) << fault;
+      // A failed save reaches the caller.
+      EXPECT_EQ(run.exit_code, n == 6 ? 0 : 1) << fault;
       const std::string client = StoreData(box.StorePath(), kCommandKey, "ax32.exe");
       if (n == 6) {
         EXPECT_EQ(run.error_output, "") << fault;

@@ -13,3 +13,13 @@ std::vector<std::string> PlatformArguments(int argc, char** argv) {
   }
   return arguments;
 }
+
+// The shell has split the text already; its arguments come back joined.
+std::string PlatformRest(const std::vector<std::string>& arguments, int index) {
+  std::string rest;
+  for (size_t i = static_cast<size_t>(index) + 1; i < arguments.size(); ++i) {
+    if (!rest.empty()) rest += ' ';
+    rest += arguments[i];
+  }
+  return rest;
+}

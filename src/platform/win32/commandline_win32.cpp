@@ -9,3 +9,8 @@
 std::vector<std::string> PlatformArguments(int /*argc*/, char** /*argv*/) {
   return SplitCommandLine(GetCommandLineA());
 }
+
+// The raw command line, so that quotes and switches in the text survive.
+std::string PlatformRest(const std::vector<std::string>& /*arguments*/, int index) {
+  return CommandLineAfter(GetCommandLineA(), index);
+}

@@ -1,0 +1,152 @@
+// The modes that installers and scripts run, and the exit codes they read:
+// /register with any text the dialog can save, /autoregister, and the usage
+// error of a switch used wrongly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program.h"
+
+namespace {
+
+const char kCommandKey[] = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
+
+// A store that can be read and not written, by any user, root included: its
+// lock file's name is held by a folder, which a reader opens and a writer
+// cannot.
+void BreakStore(const Sandbox& box) {
+  std::filesystem::create_directories(box.StorePath() + ".lock");
+}
+
+}  // namespace
+
+// Each client path that the dialog can save is registered exactly, given the
+// way an installer gives it (one pair of quotes around the text as it is),
+// and also as a shell splits it when typed without that pair.
+TEST(Register, RegistersExactlyTheTextGiven) {
+  const struct {
+    const char* label;
+    std::string text;
+    std::vector<std::string> typed;  // the arguments after the switch, typed
+  } cases[] = {
+      {"plain", "/opt/axapta/Bin/ax32", {"/opt/axapta/Bin/ax32"}},
+      {"with spaces", "/opt/Axapta Client/Bin/ax32", {"/opt/Axapta", "Client/Bin/ax32"}},
+      {"a quoted program with a switch",
+       "\"/opt/Given Folder/Bin/ax32\" -x",
+       {"\"/opt/Given", "Folder/Bin/ax32\"", "-x"}},
+      {"copy as path", "\"C:\\Given Folder\\Bin\\ax32.exe\"", {}},
+      {"a trailing backslash", "C:\\Axapta\\Bin\\", {"C:\\Axapta\\Bin\\"}},
+      {"a switch of the program's own inside", "/opt/ax32 /firstrun", {"/opt/ax32", "/firstrun"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<std::string>> forms = {{"/register", "\"" + c.text + "\""}};
+    if (!c.typed.empty()) {
+      forms.push_back({"/REGISTER"});
+      forms.back().insert(forms.back().end(), c.typed.begin(), c.typed.end());
+    }
+    for (const auto& arguments : forms) {
+      const std::string label =
+          c.label + std::string(arguments.size() == 2 ? ", given" : ", typed");
+      Sandbox box;
+      box.SeedServedProduct("\"/opt/served/ax32\" \"%1\"");
+      const RunResult run = box.Run(arguments);
+      EXPECT_EQ(run.exit_code, 0) << label;
+      EXPECT_EQ(run.error_output, "") << label;
+      SCOPED_TRACE(label);
+      ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, c.text);
+      EXPECT_FALSE(box.ClientStarted()) << label;
+    }
+  }
+}
+
+// A switch used wrongly says how the program is used, on standard error,
+// does nothing else, and ends with 2; no dialog, no launch of a file named
+// like the switch.
+TEST(Modes, UsageErrorsStoreNothingAndEndWithTwo) {
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* first_line;
+  } cases[] = {
+      {"register alone", {"/register"}, "/register needs the client program's path after it."},
+      {"register with an empty argument", {"/register", ""}, "/register needs"},
+      {"register with an empty pair of quotes", {"/register", "\"\""}, "/register needs"},
+      {"register with blanks", {"/Register", " \t "}, "/register needs"},
+      {"autoregister with an argument", {"/autoregister", "x"}, "/autoregister takes no"},
+      {"version with an argument", {"--version", "x"}, "--version takes no"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    box.SeedServedProduct("\"/opt/served/ax32\" \"%1\"");
+    const std::string before = ReadBytes(box.StorePath());
+    const RunResult run = box.Run(c.arguments);
+    EXPECT_EQ(run.exit_code, 2) << c.label;
+    EXPECT_EQ(run.error_output.rfind(c.first_line, 0), 0u) << c.label << ": " << run.error_output;
+    EXPECT_NE(run.error_output.find("\nUsage: kovra_config "), std::string::npos) << c.label;
+    EXPECT_EQ(run.output, "") << c.label;
+    EXPECT_EQ(ReadBytes(box.StorePath()), before) << c.label;
+    EXPECT_FALSE(box.ClientStarted()) << c.label;
+  }
+}
+
+// /autoregister is the first run without the dialog: it registers what the
+// client's own registration names, and with nothing to find it registers
+// nothing, shows nothing and still ends with 0.
+TEST(AutoRegister, RegistersWhatIsFoundAndNeverOpensTheDialog) {
+  const struct {
+    const char* label;
+    const char* served;  // the served product's open command, or null
+    const char* registered;
+  } cases[] = {
+      {"found", "\"/opt/Axapta Client/Bin/ax32\" -x \"%1\"", "/opt/Axapta Client/Bin/ax32 -x"},
+      {"nothing to find", nullptr, nullptr},
+      {"an empty served command", " \"%1\"", nullptr},
+  };
+  for (const char* spelling : {"/autoregister", "/AutoRegister"}) {
+    for (const auto& c : cases) {
+      const std::string label = spelling + std::string(", ") + c.label;
+      Sandbox box;
+      if (c.served != nullptr) box.SeedServedProduct(c.served);
+      const RunResult run = box.Run({spelling});
+      EXPECT_EQ(run.exit_code, 0) << label;
+      EXPECT_EQ(run.error_output, "") << label;  // not even the dialog's no-display note
+      if (c.registered != nullptr) {
+        SCOPED_TRACE(label);
+        ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, c.registered);
+      } else {
+        EXPECT_EQ(StoreData(box.StorePath(), kCommandKey, "ax32.exe"), "<missing>") << label;
+      }
+    }
+  }
+}
+
+// A save that fails is reported and reaches the caller as 1; the launch and
+// the dialog keep 0.
+TEST(Modes, AFailedSaveEndsWithOne) {
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    int exit_code;
+  } cases[] = {
+      {"register", {"/register", "/opt/Given/ax32"}, 1},
+      {"firstrun", {"/firstrun"}, 1},
+      {"autoregister", {"/autoregister"}, 1},
+      {"the dialog", {}, 0},
+      {"the launch", {"missing.kovra"}, 0},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    box.SeedServedProduct("\"/opt/served/ax32\" \"%1\"");
+    BreakStore(box);
+    const RunResult run = box.Run(c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.label;
+    EXPECT_NE(run.error_output, "") << c.label;
+    if (c.exit_code == 1) {
+      EXPECT_EQ(run.error_output.rfind("kovra_config: Fejl - SetAxaptaSti\r\n", 0), 0u)
+          << c.label << ": " << run.error_output;
+    }
+    EXPECT_FALSE(box.ClientStarted()) << c.label;
+  }
+}
