@@ -48,4 +48,16 @@ inline std::string KeptClientPath(const std::string& path) {
          RegString(path) + "\r\n";
 }
 
+// Takes the write rights to the registration's keys away from everyone
+// (`deny`), or gives them back: a save into them then fails. True when the
+// system did as asked for every key.
+inline bool GuardRegistration(bool deny) {
+  bool done = true;
+  for (const char* key : {".kovra", "Axapta.Dravelo.AXCFile", "Axapta.Dravelo.AXCFile\\shell",
+                          "Axapta.Dravelo.AXCFile\\shell\\open\\command"}) {
+    done = RunWine({WINE_KEY_GUARD, deny ? "deny" : "allow", key}).exit_code == 0 && done;
+  }
+  return done;
+}
+
 #endif  // KOVRA_TESTS_WINE_CLIENT_PATHS_H_

@@ -329,12 +329,7 @@ TEST_F(InstallerTest, EveryClientPathIsRegisteredAsItStands) {
 
 // A client path that cannot be saved ends the silent setup with a failure.
 TEST_F(InstallerTest, ARegistrationThatCannotBeSavedFailsTheSetup) {
-  const char* const keys[] = {".kovra", "Axapta.Dravelo.AXCFile", "Axapta.Dravelo.AXCFile\\shell",
-                              "Axapta.Dravelo.AXCFile\\shell\\open\\command"};
-  for (const char* key : keys) {
-    const Finished guard = RunWine({WINE_KEY_GUARD, "deny", key});
-    ASSERT_EQ(guard.exit_code, 0) << guard.output;
-  }
+  ASSERT_TRUE(GuardRegistration(/*deny=*/true));
   const std::string script = folder_ + "/denied.bat";
   WriteFileBytes(script,
                  "@\"" + WindowsPath(kSetupExe) +
@@ -343,7 +338,7 @@ TEST_F(InstallerTest, ARegistrationThatCannotBeSavedFailsTheSetup) {
   // The administrator who runs the setup sees the program's report.
   Robot("Kovra_config", {"press", "OK", "gone"});
   const Finished finished = setup.Wait(60);
-  for (const char* key : keys) RunWine({WINE_KEY_GUARD, "allow", key});
+  EXPECT_TRUE(GuardRegistration(/*deny=*/false));
   EXPECT_EQ(finished.exit_code, kInstallFailed);
   EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "<missing>");
 }

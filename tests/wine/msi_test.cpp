@@ -433,12 +433,7 @@ TEST_F(MsiTest, EveryClientPathIsRegisteredAsItStands) {
 // A client path that cannot be saved fails the install, which rolls back:
 // a deployment tool sees the failure and the machine is as it was.
 TEST_F(MsiTest, ARegistrationThatCannotBeSavedFailsTheInstall) {
-  const char* const keys[] = {".kovra", "Axapta.Dravelo.AXCFile", "Axapta.Dravelo.AXCFile\\shell",
-                              "Axapta.Dravelo.AXCFile\\shell\\open\\command"};
-  for (const char* key : keys) {
-    const Finished guard = RunWine({WINE_KEY_GUARD, "deny", key});
-    ASSERT_EQ(guard.exit_code, 0) << guard.output;
-  }
+  ASSERT_TRUE(GuardRegistration(/*deny=*/true));
   const std::string given = SeedClient("Given Folder/Bin");
   Started install =
       StartMsiexecLine("/i \"" + WindowsPath(kMsi) + "\" " + MsiProperty("AXAPTA_CLIENT", given),
@@ -447,7 +442,7 @@ TEST_F(MsiTest, ARegistrationThatCannotBeSavedFailsTheInstall) {
   // save is a box here, which Windows would not show the system account.
   Robot("Kovra_config", {"press", "OK", "gone"});
   const Finished finished = install.Wait(kMsiexecLimitSeconds);
-  for (const char* key : keys) RunWine({WINE_KEY_GUARD, "allow", key});
+  EXPECT_TRUE(GuardRegistration(/*deny=*/false));
   // Windows ends a package whose action failed with 1603; Wine's msiexec
   // passes on its own 1627, "function failed during execution".
   EXPECT_TRUE(finished.exit_code == kInstallFailed || finished.exit_code == (1627 & 0xff))
