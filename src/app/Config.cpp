@@ -10,6 +10,7 @@
 
 #include "app/usage.h"
 #include "association/association.h"
+#include "association/status.h"
 #include "launch/launch.h"
 #include "platform/application.h"
 #include "platform/commandline.h"
@@ -21,10 +22,13 @@ namespace {
 
 // The exit codes that installers and scripts read.
 constexpr int kExitDone = 0;    // done, or nothing to do
-constexpr int kExitFailed = 1;  // a save failed (reported), or a launch would not start
+constexpr int kExitFailed = 1;  // a save failed (reported); /status: a launch would not start
 constexpr int kExitUsage = 2;   // a switch used wrongly; nothing was done
 
 constexpr int kAnyCount = -1;
+
+// The project's version, which the build passes in.
+constexpr char kVersion[] = KOVRA_VERSION;
 
 // Where a switch is one: "/?" is no file name on Windows, and "--help" none
 // that a Linux user would mean; each is a file name on the other build.
@@ -76,8 +80,17 @@ int RunAutoRegister() { return AutoSetAxaptaSti() == FirstRun::kFailed ? kExitFa
 // holds quotes and switches of its own arrives whole.
 int RunRegister() {
   const std::string path = SwitchText(ParamRest(1));
-  if (path.empty()) return ShowUsage("/register needs the client program's path after it.");
+  // Blanks name no program: the launch would say that none is registered.
+  if (Trim(path).empty()) return ShowUsage("/register needs the client program's path after it.");
   return SetAxaptaSti(path) ? kExitDone : kExitFailed;
+}
+
+// A report for a support desk, which it can read on a terminal or copy from
+// the box; what it would take to launch decides the code.
+int RunStatus() {
+  const StatusReport report = MakeStatusReport();
+  ShowText(PlatformUsage().program + " " + kVersion + "\n" + report.text, TextKind::kReport);
+  return report.launch_would_start ? kExitDone : kExitFailed;
 }
 
 int RunHelp() {
@@ -86,7 +99,7 @@ int RunHelp() {
 }
 
 int RunVersion() {
-  ShowText(PlatformUsage().program + " " KOVRA_VERSION "\n", TextKind::kAnswer);
+  ShowText(PlatformUsage().program + " " + kVersion + "\n", TextKind::kAnswer);
   return kExitDone;
 }
 
@@ -94,6 +107,7 @@ const Mode kModes[] = {
     {"/firstrun", Where::kBoth, 0, 0, true, RunFirstRun},
     {"/autoregister", Where::kBoth, 0, 0, false, RunAutoRegister},
     {"/register", Where::kBoth, 0, kAnyCount, false, RunRegister},
+    {"/status", Where::kBoth, 0, 0, false, RunStatus},
     {"--help", Where::kNative, 0, 0, false, RunHelp},
     {"-h", Where::kNative, 0, 0, false, RunHelp},
     {"--version", Where::kNative, 0, 0, false, RunVersion},

@@ -74,6 +74,7 @@ TEST(Modes, UsageErrorsStoreNothingAndEndWithTwo) {
       {"register with an empty argument", {"/register", ""}, "/register needs"},
       {"register with an empty pair of quotes", {"/register", "\"\""}, "/register needs"},
       {"register with blanks", {"/Register", " \t "}, "/register needs"},
+      {"register with blanks in quotes", {"/register", "\"  \""}, "/register needs"},
       {"autoregister with an argument", {"/autoregister", "x"}, "/autoregister takes no"},
       {"version with an argument", {"--version", "x"}, "--version takes no"},
   };

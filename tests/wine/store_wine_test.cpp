@@ -99,7 +99,8 @@ TEST_F(WineStore, ASaveIntoKeysThatMayNotBeWrittenSaysWhy) {
   }
   Started program = StartKovraConfig({"/firstrun"});
   const std::string text = FirstBoxText();
-  EXPECT_EQ(program.Wait().exit_code, 0);
+  // The failed save reaches the caller.
+  EXPECT_EQ(program.Wait().exit_code, 1);
   for (const char* key : kRegistrationKeys) RunWine({WINE_KEY_GUARD, "allow", key});
   EXPECT_EQ(text,
             "Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, \\Axapta.Dravelo.AXCFile, "

@@ -1,0 +1,178 @@
+// What the program says about itself: its usage, its version and the status
+// report, each on standard output, each writing nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file under `folder`, with its bytes: what a run must leave as it
+// was. The store's lock file is left out; every read of the store makes it.
+std::string Listing(const std::string& folder) {
+  std::string listing;
+  if (!fs::exists(folder)) return "<no folder>";
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename() == "HKEY_CLASSES_ROOT.reg.lock") continue;
+    listing += entry.path().string() + "\n";
+    if (entry.is_regular_file()) listing += ReadBytes(entry.path()) + "\n";
+  }
+  return listing;
+}
+
+}  // namespace
+
+// The usage names the modes, the store, the temporary folder, the
+// environment and the manual; the switches in any case.
+TEST(Help, PrintsTheUsageOnStandardOutput) {
+  for (const char* spelling : {"--help", "-h", "--HELP", "-H"}) {
+    Sandbox box;
+    const RunResult run = box.Run({spelling});
+    EXPECT_EQ(run.exit_code, 0) << spelling;
+    EXPECT_EQ(run.error_output, "") << spelling;
+    EXPECT_EQ(run.output.rfind("Usage: kovra_config FILE.kovra\n", 0), 0u) << spelling;
+    for (const char* part :
+         {"\n  /register PATH  ", "\n  /status         ", "\n  /autoregister   ",
+          "\nStore: $XDG_CONFIG_HOME/kovra/HKEY_CLASSES_ROOT.reg", "\nTemporary folder: $TMPDIR",
+          "\nEnvironment: XDG_CONFIG_HOME, TMPDIR, XDG_RUNTIME_DIR", "\nManual: man kovra_config\n",
+          "./--help"}) {
+      EXPECT_NE(run.output.find(part), std::string::npos) << spelling << ": " << part;
+    }
+    EXPECT_EQ(Listing(box.config_dir()), "") << spelling;
+    EXPECT_EQ(Listing(box.temp_dir()), "") << spelling;
+  }
+}
+
+TEST(Help, VersionIsTheProjectsVersion) {
+  Sandbox box;
+  const RunResult run = box.Run({"--version"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "kovra_config " KOVRA_PROJECT_VERSION "\n");
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_EQ(Listing(box.config_dir()), "");
+}
+
+// A file with a switch's name is opened when given with its folder.
+TEST(Help, AFileNamedLikeASwitchIsLaunchedWithItsFolder) {
+  Sandbox box;
+  box.Register(box.InstallClient("c/Bin/ax32"));
+  WriteBytes(box.path("--help"), "x\n");
+  const RunResult run = box.Run({box.path("--help")});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_TRUE(box.ClientStarted());
+}
+
+// The report says what a launch would do and why not, and its code says
+// whether it would start the client. It writes nothing: not the store, not
+// the temporary folder, which it does not even make.
+TEST(Status, ReportsWhatALaunchWouldDoAndWritesNothing) {
+  const struct {
+    const char* label;
+    bool register_client;  // a registered client
+    bool install_client;   // the registered client's file is there
+    const char* served;    // the served product's open command, or null
+    const char* temp;      // TMPDIR under the sandbox, or null for the sandbox's own
+    const char* store;     // the whole store, or null
+    int exit_code;
+    std::vector<std::string> lines;  // @ is the sandbox's folder
+  } cases[] = {
+      {"ready",
+       true,
+       true,
+       nullptr,
+       nullptr,
+       nullptr,
+       0,
+       {"Client program (\"ax32.exe\"): @/c/Bin/ax32 -x", "  found: @/c/Bin/ax32",
+        "Client folder for the placeholder: @/c/",
+        "Temporary folder for the launch copy: @/tmp (exists)",
+        "File type of .kovra: Axapta.Dravelo.AXCFile (this program's type)",
+        "Open command: \"" KOVRA_CONFIG_PATH "\" \"%1\" (this program)",
+        "  /firstrun would register: @/c/Bin/ax32 -x (the path registered now is kept)",
+        "A launch: would start the client"}},
+      {"nothing registered",
+       false,
+       false,
+       nullptr,
+       nullptr,
+       nullptr,
+       1,
+       {"Client program (\"ax32.exe\"): (none)", "  found: no program: none is registered",
+        "File type of .kovra: (none) (not this program's type, so a double-click does not "
+        "reach it)",
+        "The client's own registration: (none)",
+        "  /firstrun would register: nothing (none is found; /firstrun opens the dialog)",
+        "A launch: would not start: no client program is registered"}},
+      {"the client's file is missing",
+       true,
+       false,
+       nullptr,
+       nullptr,
+       nullptr,
+       1,
+       {"  found: no program: no file that it names exists",
+        "A launch: would not start: the client program is not found"}},
+      {"only the served product's registration",
+       false,
+       false,
+       "\"/opt/Served Client/ax32\" -x \"%1\"",
+       nullptr,
+       nullptr,
+       1,
+       {"The client's own registration: \"/opt/Served Client/ax32\" -x \"%1\"",
+        "  /firstrun would register: /opt/Served Client/ax32 -x"}},
+      {"a temporary folder that is not there",
+       true,
+       true,
+       nullptr,
+       "missing/tmp",
+       nullptr,
+       1,
+       {"Temporary folder for the launch copy: @/missing/tmp (does not exist): $TMPDIR names "
+        "no folder",
+        "A launch: would not start: the temporary folder cannot be used"}},
+      {"a store that cannot be read",
+       false,
+       false,
+       nullptr,
+       nullptr,
+       "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra\n",
+       1,
+       {"A launch: would not start: the client program path cannot be read"}},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    const std::string client = box.path("c/Bin/ax32");
+    if (c.install_client) box.InstallClient("c/Bin/ax32");
+    if (c.register_client) box.Register(client + " -x");
+    if (c.served != nullptr) box.SeedServedProduct(c.served);
+    if (c.store != nullptr) WriteBytes(box.StorePath(), c.store);
+    if (c.temp != nullptr) box.set_temp_dir(box.path(c.temp));
+    const std::string config_before = Listing(box.config_dir());
+    const std::string temp_before = Listing(box.temp_dir());
+
+    const RunResult run = box.Run({"/STATUS"});
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.label << ":\n" << run.output;
+    EXPECT_EQ(run.error_output, "") << c.label;  // no box, not even for a store it cannot read
+    EXPECT_EQ(run.output.rfind("kovra_config " KOVRA_PROJECT_VERSION "\n", 0), 0u) << c.label;
+    for (std::string line : c.lines) {
+      for (size_t at; (at = line.find('@')) != std::string::npos;) line.replace(at, 1, box.root());
+      EXPECT_NE(run.output.find("\n" + line + "\n"), std::string::npos)
+          << c.label << ": " << line << "\nin:\n"
+          << run.output;
+    }
+    EXPECT_EQ(Listing(box.config_dir()), config_before) << c.label;
+    EXPECT_EQ(Listing(box.temp_dir()), temp_before) << c.label;
+    if (c.temp != nullptr) {
+      EXPECT_FALSE(fs::exists(box.path(c.temp))) << c.label;
+    }
+    EXPECT_FALSE(box.ClientStarted()) << c.label;
+  }
+}
