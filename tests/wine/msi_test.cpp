@@ -259,6 +259,8 @@ TEST_F(MsiTest, SilentInstallWithNothingToFindFinishesWithoutRegistering) {
   } cases[] = {
       {"no served product", "", ""},
       {"a served value that is not text", "dword:00000001", ""},
+      // The search cannot tell that this command names no program.
+      {"a served command without a program", RegString(" \"%1\" "), ""},
       {"a value of ours that is not text", RegString("\"C:\\A\\ax32.exe\" \"%1\""),
        "dword:00000002"},
   };
