@@ -6,7 +6,9 @@
 ; dialog and ends with the program's first-run registration. /S installs
 ; without a window; see FirstRun for what that does when no client is found.
 ; /AXAPTA_CLIENT=<path of ax32.exe> registers that client instead, whatever
-; the client's own registration says.
+; the client's own registration says. The setup ends with 0, or with 1603
+; when the registration that it tried failed or when it refused to install
+; because the Windows Installer package is installed.
 
 !ifndef VERSION | PROGRAM | OUTFILE | LICENSE
   !error "define VERSION, PROGRAM, OUTFILE and LICENSE"
@@ -21,6 +23,13 @@ Unicode true
 !define FILE_TYPE "Axapta.Dravelo.AXCFile"
 !define SERVED_COMMAND_KEY "Axapta.AXCFile\shell\open\command"
 !define COMMAND_KEY "${FILE_TYPE}\shell\open\command"
+; Where both installers note the installed program, for scripts that run it.
+!define PROGRAM_KEY "Software\KOVRA Config"
+; The Windows Installer package's UpgradeCode (kovra_config.wxs).
+!define MSI_UPGRADE_CODE "{7A660EC8-BC58-4B35-9985-D05A9396554B}"
+; Windows Installer's "fatal error during installation", which deployment
+; tools count as a failed install, as they do for the package.
+!define FAILED 1603
 
 Name "KOVRA Config"
 OutFile "${OUTFILE}"
@@ -63,6 +72,18 @@ Var Index
 Var Char
 Var Client
 
+; The package installs the same program into the same folder with the same
+; menu entry, and this setup's uninstall would take the package's program
+; and registration away while Windows Installer still counts it installed.
+Function .onInit
+  System::Call 'msi::MsiEnumRelatedProductsW(w "${MSI_UPGRADE_CODE}", i 0, i 0, w .r1) i .r0'
+  ${If} $0 == 0
+    MessageBox MB_OK|MB_ICONSTOP "KOVRA Config is installed by its Windows Installer package. Uninstall it first (Add/Remove Programs, or msiexec /x), then run this setup." /SD IDOK
+    SetErrorLevel ${FAILED}
+    Abort
+  ${EndIf}
+FunctionEnd
+
 Section "KOVRA Config"
   SetShellVarContext all
   SetOutPath "$INSTDIR"
@@ -76,40 +97,61 @@ Section "KOVRA Config"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\KOVRA_Config.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; The uninstaller started as it is copies itself away and returns at once;
+  ; with _?= it runs in place and returns when its work is done (see
+  ; StartCleanup for the uninstaller itself and the folder).
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+  ; A reserved domain until the project has one of its own: it can belong
+  ; to nobody else.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "https://kovra-config.example.org/"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "HelpLink" "https://kovra-config.example.org/help"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr HKLM "${PROGRAM_KEY}" "Program" "$INSTDIR\KOVRA_Config.exe"
 
   Call FirstRun
 SectionEnd
 
 ; A client path given on the command line is registered as the dialog's save
-; registers it. Otherwise the program's /firstrun keeps a path of ours that is
-; already registered (a reinstall keeps a path picked by hand, and the open
-; command then names this install's program), registers .kovra from the
-; client's own registration where there is none, and opens its dialog when it
-; finds neither. An unattended install has nobody to close that dialog, so /S
-; starts /firstrun only when it will find a path; otherwise it registers
-; nothing, and running the Start-menu entry (or KOVRA_Config.exe /firstrun)
-; later finishes the job.
+; registers it: the program takes the one quoted text as it stands, quotes
+; and switches inside included. Otherwise the program's first run keeps a
+; path of ours that is already registered (a reinstall keeps a path picked
+; by hand, and the open command then names this install's program) and
+; registers .kovra from the client's own registration where there is none.
+; With a user at the setup, /firstrun then opens its dialog when it finds
+; neither. An unattended install has nobody to close a window: /S runs
+; /autoregister, which never opens the dialog, and only when it will find a
+; path (a value of ours that is no text would be reported in an error box);
+; otherwise it registers nothing, and running the Start-menu entry (or
+; KOVRA_Config.exe /firstrun) later finishes the job. A registration that
+; the program could not save ends the setup with the failure's code.
 Function FirstRun
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/AXAPTA_CLIENT=" $Client
   ${IfNot} ${Errors}
   ${AndIf} $Client != ""
-    ExecWait '"$INSTDIR\KOVRA_Config.exe" /register "$Client"'
-    Return
-  ${EndIf}
-  ${If} ${Silent}
+    Push '/register "$Client"'
+  ${ElseIf} ${Silent}
     Call ClientFound
     Pop $0
     ${If} $0 != 1
       DetailPrint "No client registration found; .kovra is not registered."
       Return
     ${EndIf}
+    Push "/autoregister"
+  ${Else}
+    Push "/firstrun"
   ${EndIf}
-  ExecWait '"$INSTDIR\KOVRA_Config.exe" /firstrun'
+  Pop $1
+  StrCpy $0 ""
+  ClearErrors
+  ExecWait '"$INSTDIR\KOVRA_Config.exe" $1' $0
+  ${If} ${Errors}
+  ${OrIf} $0 != 0
+    DetailPrint "KOVRA_Config.exe $1 failed (exit code $0); .kovra is not registered."
+    SetErrorLevel ${FAILED}
+  ${EndIf}
 FunctionEnd
 
 ; Pushes 1 when the program's first run would find a client path without a
@@ -217,6 +259,45 @@ Function IsBlank
   Exch $0
 FunctionEnd
 
+; The copy that the in-place uninstaller starts last (see StartCleanup):
+; it removes the uninstaller as soon as that has ended, then the folder, and
+; ends without a word.
+Function un.onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/CLEANUP" $1
+  ${If} ${Errors}
+    Return
+  ${EndIf}
+  ; The in-place uninstaller ends right after it started this copy; until
+  ; then its file may not be deleted. The bound only keeps a copy whose
+  ; uninstaller never ends from staying for ever.
+  StrCpy $1 0
+  ${Do}
+    Delete "$INSTDIR\uninstall.exe"
+    ${IfNotThen} ${FileExists} "$INSTDIR\uninstall.exe" ${|} ${ExitDo} ${|}
+    IntOp $1 $1 + 1
+    ${IfThen} $1 > 1200 ${|} ${ExitDo} ${|}
+    Sleep 50
+  ${Loop}
+  RMDir "$INSTDIR"
+  Delete /REBOOTOK "$EXEPATH"
+  RMDir /REBOOTOK "$EXEDIR"
+  SetErrorLevel 0
+  Quit
+FunctionEnd
+
+; A running program's file cannot be deleted: when the uninstaller runs in
+; place (the _?= form), a copy of it in the temporary folder removes it and
+; the folder once it has ended.
+Function un.StartCleanup
+  GetTempFileName $0
+  Delete "$0"
+  CreateDirectory "$0"
+  CopyFiles /SILENT "$EXEPATH" "$0\cleanup.exe"
+  Exec '"$0\cleanup.exe" /S /CLEANUP _?=$INSTDIR'
+FunctionEnd
+
 Section "Uninstall"
   ; The registration that the program writes. The extension is ours only
   ; while it still names our file type (another program may have taken it
@@ -238,6 +319,11 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  DeleteRegValue HKLM "${PROGRAM_KEY}" "Program"
+  DeleteRegKey /ifempty HKLM "${PROGRAM_KEY}"
   ; Last, so that its absence tells an unattended uninstall is over.
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    Call un.StartCleanup
+  ${EndIf}
 SectionEnd

@@ -22,11 +22,13 @@ set(KOVRA_MSI_UPGRADE_CODE 7A660EC8-BC58-4B35-9985-D05A9396554B)
 # kovra_msi(<output> <version> <product code variable>) makes the package of
 # `version` at `output`, in one command. wixl takes its sources relative to
 # its working folder only, so the program and the icon are staged there under
-# their installed names. wixl cannot place RemoveExistingProducts nor mark a
-# property secure: msibuild sets both in the made package. The old product
-# goes before the new one is installed (its own uninstall keeps the
-# registration), and the client path given by an administrator reaches the
-# installing service.
+# their installed names. wixl cannot place RemoveExistingProducts, mark a
+# property secure, give a file its version nor make an action one of the
+# rollback or the commit: msibuild sets them in the made package. The old
+# product goes before the new one is installed (its own uninstall keeps the
+# registration), the client path given by an administrator reaches the
+# installing service, and the program is a versioned file (its resource's
+# version, the project's, whatever the package's).
 function(kovra_msi output version code_variable)
   string(UUID code NAMESPACE ${KOVRA_MSI_UPGRADE_CODE} NAME "KOVRA Config ${version}"
          TYPE SHA1 UPPER)
@@ -42,18 +44,26 @@ function(kovra_msi output version code_variable)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy ${msi_program} ${stage}/KOVRA_Config.exe
     COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${stage}/kovra.ico
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${stage}/LICENSE.txt
     # The cabinet inside the package holds each file's time: the commit's.
     COMMAND touch -d @${KOVRA_SOURCE_DATE_EPOCH} ${stage}/KOVRA_Config.exe ${stage}/kovra.ico
+            ${stage}/LICENSE.txt
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${KOVRA_WIXL} -a x86 -D Version=${version}
             -D ProductCode=${code} -D Program=KOVRA_Config.exe -D Icon=kovra.ico
             -o ${stage}/package.msi ${wxs}
     COMMAND ${KOVRA_MSIBUILD} ${stage}/package.msi
             -q "UPDATE InstallExecuteSequence SET Sequence = 1450 WHERE Action = 'RemoveExistingProducts'"
             -q "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;AXAPTA_CLIENT;INSTALLDIR' WHERE Property = 'SecureCustomProperties'"
+            -q "UPDATE File SET Version = '${PROJECT_VERSION}.0' WHERE File = 'KOVRA_Config.exe'"
+            # An executable of a property, deferred, without impersonation,
+            # ignoring its exit code: 50 + 1024 + 2048 + 64; in the rollback
+            # + 256, in the commit + 512.
+            -q "UPDATE CustomAction SET Type = 3442 WHERE Action = 'RestoreFileType' OR Action = 'RestoreExtension'"
+            -q "UPDATE CustomAction SET Type = 3698 WHERE Action = 'DropSavedFileType'"
     COMMAND ${KOVRA_SIGN_COMMAND} ${stage}/package.msi
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packages
     COMMAND ${CMAKE_COMMAND} -E copy ${stage}/package.msi ${output}
-    DEPENDS ${wxs} ${msi_program} ${icon} ${CMAKE_CURRENT_LIST_FILE} ${KOVRA_SIGN_SCRIPT}
+    DEPENDS ${wxs} ${msi_program} ${icon} ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_FILE} ${KOVRA_SIGN_SCRIPT}
             ${KOVRA_SIGN_PKCS12}
     COMMENT "Making the Windows Installer package ${name}.msi"
     VERBATIM)
@@ -83,6 +93,10 @@ if(TARGET kovra_wine_tests)
     KOVRA_MSI="${KOVRA_MSI}" KOVRA_MSI_VERSION="${PROJECT_VERSION}"
     KOVRA_MSI_PRODUCT_CODE="{${KOVRA_MSI_PRODUCT_CODE}}"
     KOVRA_UPGRADE_MSI="${upgrade_msi}" KOVRA_UPGRADE_VERSION="${next_version}"
-    KOVRA_UPGRADE_PRODUCT_CODE="{${upgrade_code}}")
+    KOVRA_UPGRADE_PRODUCT_CODE="{${upgrade_code}}" KOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  find_program(KOVRA_MSIINFO msiinfo)
+  if(KOVRA_MSIINFO)
+    target_compile_definitions(kovra_wine_tests PRIVATE KOVRA_MSIINFO="${KOVRA_MSIINFO}")
+  endif()
   add_dependencies(kovra_wine_tests windows_msi windows_msi_upgrade)
 endif()

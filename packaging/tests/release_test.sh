@@ -180,6 +180,13 @@ case_signed_build() {
   for file in "$WORK"/out/native/packages/*.exe "$WORK"/out/native/packages/*.msi; do
     [ -e "$file" ] || continue
     verify "$file"
+    # An MSI's signature covers its metadata too: the extended signature.
+    case $file in
+    *.msi)
+      grep -q '^Current MsiDigitalSignatureEx' "$WORK/verify.log" ||
+        fail "no extended signature on $file"
+      ;;
+    esac
     found=yes
   done
   [ -n "$found" ] || fail "no Windows package was made"

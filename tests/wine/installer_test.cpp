@@ -4,11 +4,13 @@
 // the program and the program's registration, never the served product's.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "client_paths.h"
 #include "wine_case.h"
 #include "wine_session.h"
 
@@ -48,6 +50,20 @@ bool UninstallSilently() {
   }
   return false;
 }
+
+// Waits, at most `limit_seconds`, for `path` to be gone.
+bool WaitUntilGone(const std::string& path, int limit_seconds = 30) {
+  for (int i = 0; i < limit_seconds * 20; ++i) {
+    if (!fs::exists(path)) return true;
+    usleep(50 * 1000);
+  }
+  return !fs::exists(path);
+}
+
+// Windows Installer's "fatal error during installation", 1603, which the
+// setup also ends with when it failed, as a Unix parent sees it: the low 8
+// bits of the exit code.
+constexpr int kInstallFailed = 1603 & 0xff;
 
 class InstallerTest : public testing::Test {
  protected:
@@ -121,7 +137,10 @@ TEST_F(InstallerTest, SilentInstallRegistersTheServedClientAndOpensKovraFiles) {
       {kUninstallKey, "InstallLocation", kInstallDir},
       {kUninstallKey, "UninstallString", "\"" + std::string(kInstallDir) + "\\uninstall.exe\""},
       {kUninstallKey, "QuietUninstallString",
-       "\"" + std::string(kInstallDir) + "\\uninstall.exe\" /S"},
+       "\"" + std::string(kInstallDir) + "\\uninstall.exe\" /S _?=" + kInstallDir},
+      {kUninstallKey, "URLInfoAbout", "https://kovra-config.example.org/"},
+      {kUninstallKey, "HelpLink", "https://kovra-config.example.org/help"},
+      {"HKLM\\Software\\KOVRA Config", "Program", program},
   };
   for (const auto& v : values)
     EXPECT_EQ(QueryValue(v.key, v.name), v.data) << v.key << " " << v.name;
@@ -287,6 +306,69 @@ TEST_F(InstallerTest, SilentUninstallRemovesOnlyWhatIsOurs) {
     EXPECT_FALSE(fs::exists(InstalledProgram()));
     EXPECT_FALSE(fs::exists(StartMenuEntry()));
   }
+}
+
+// Every client path given as /AXAPTA_CLIENT= is registered exactly as it is,
+// and a silent reinstall keeps it. A path that the program split into
+// several arguments would open the dialog, which holds the setup until its
+// time limit kills it.
+TEST_F(InstallerTest, EveryClientPathIsRegisteredAsItStands) {
+  for (const auto& c : kClientPaths) {
+    SCOPED_TRACE(c.label);
+    Clean();
+    ASSERT_EQ(InstallWith(std::string("/S ") + c.setup_option).exit_code, 0) << "given";
+    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), c.path);
+    EXPECT_EQ(QueryValue(kCommandKey, ""),
+              "\"" + std::string(kInstallDir) + "\\KOVRA_Config.exe\" \"%1\"");
+
+    ResetRegistry();
+    ImportRegistry(KeptClientPath(c.path));
+    ASSERT_EQ(InstallSilently().exit_code, 0) << "kept by a reinstall";
+    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), c.path);
+    EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "Axapta.Dravelo.AXCFile");
+    EXPECT_EQ(QueryValue(kCommandKey, ""),
+              "\"" + std::string(kInstallDir) + "\\KOVRA_Config.exe\" \"%1\"");
+  }
+}
+
+// A client path that cannot be saved ends the silent setup with a failure.
+TEST_F(InstallerTest, ARegistrationThatCannotBeSavedFailsTheSetup) {
+  ASSERT_TRUE(GuardRegistration(/*deny=*/true));
+  const std::string script = folder_ + "/denied.bat";
+  WriteFileBytes(script,
+                 "@\"" + WindowsPath(kSetupExe) +
+                     "\" /S /AXAPTA_CLIENT=C:\\Given\\ax32.exe\r\n@exit /b %errorlevel%\r\n");
+  Started setup = StartWine({"cmd", "/c", WindowsPath(script)});
+  // The administrator who runs the setup sees the program's report.
+  Robot("Kovra_config", {"press", "OK", "gone"});
+  const Finished finished = setup.Wait(60);
+  EXPECT_TRUE(GuardRegistration(/*deny=*/false));
+  EXPECT_EQ(finished.exit_code, kInstallFailed);
+  EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "<missing>");
+}
+
+// The quiet uninstall command that Add/Remove Programs names returns when
+// the program, its menu entry, the registration and the entry are gone, so
+// that a deployment tool that checks right after it sees them gone; the
+// uninstaller and the folder follow once it has ended.
+TEST_F(InstallerTest, TheQuietUninstallCommandReturnsWhenItIsDone) {
+  ASSERT_EQ(InstallSilently().exit_code, 0);
+  ImportExtension("Axapta.Dravelo.AXCFile", "");
+  ImportRegistry(KeptClientPath("C:\\Picked\\ax32.exe"));
+  const std::string command = QueryValue(kUninstallKey, "QuietUninstallString");
+  ASSERT_NE(command, "<missing>");
+  const std::string script = folder_ + "/uninstall.bat";
+  WriteFileBytes(script, "@" + command + "\r\n@exit /b %errorlevel%\r\n");
+  ASSERT_EQ(RunWine({"cmd", "/c", WindowsPath(script)}).exit_code, 0);
+
+  EXPECT_EQ(QueryValue(kUninstallKey, "DisplayName"), "<missing>");
+  EXPECT_FALSE(fs::exists(InstalledProgram()));
+  EXPECT_FALSE(fs::exists(InstallDirUnix() + "/LICENSE.txt"));
+  EXPECT_FALSE(fs::exists(StartMenuEntry()));
+  EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
+  EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile", ""), "<missing>");
+  EXPECT_EQ(QueryValue("HKLM\\Software\\KOVRA Config", "Program"), "<missing>");
+  EXPECT_TRUE(WaitUntilGone(InstallDirUnix())) << "the uninstaller and its folder stay";
 }
 
 }  // namespace

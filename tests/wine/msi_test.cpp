@@ -4,6 +4,7 @@
 // picked by hand and points the open command at the new program; a repair
 // puts the program back; the uninstall takes away only what is ours.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "client_paths.h"
 #include "wine_case.h"
 #include "wine_session.h"
 
@@ -34,8 +36,26 @@ constexpr char kUpgradeMsi[] = "";
 constexpr char kUpgradeVersion[] = "";
 constexpr char kUpgradeProductCode[] = "";
 #endif
+#ifdef KOVRA_MSIINFO
+constexpr char kMsiInfo[] = KOVRA_MSIINFO;
+#else
+constexpr char kMsiInfo[] = "";
+#endif
+#ifdef KOVRA_SETUP_EXE
+constexpr char kSetupExe[] = KOVRA_SETUP_EXE;
+#else
+constexpr char kSetupExe[] = "";
+#endif
+constexpr char kSetupUninstallKey[] =
+    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVRA Config";
+constexpr char kProgramKey[] = "HKLM\\Software\\KOVRA Config";
+// Windows Installer's "fatal error during installation", 1603, as a Unix
+// parent sees it: the low 8 bits of the exit code.
+constexpr int kInstallFailed = 1603 & 0xff;
 
 constexpr char kInstallDir[] = "C:\\Program Files\\KOVRA Config";
+// A folder that an administrator picks with INSTALLDIR.
+constexpr char kToolsDir[] = "C:\\Tools\\KOVRA Config";
 constexpr char kUninstallKeys[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 // A silent install takes about a second; a dialog would wait for ever.
 constexpr int kMsiexecLimitSeconds = 60;
@@ -89,6 +109,54 @@ Finished Msiexec(const std::vector<std::string>& arguments, const std::string& l
   return RunWine(argv, kMsiexecLimitSeconds);
 }
 
+// msiexec with `arguments` as an administrator types them in a script, so
+// that a property's quotes reach msiexec as they stand.
+Started StartMsiexecLine(const std::string& arguments, const std::string& log) {
+  const std::string script = log + ".bat";
+  WriteFileBytes(script, "@msiexec " + arguments + " /qn /l*v \"" + WindowsPath(log) +
+                             "\"\r\n@exit /b %errorlevel%\r\n");
+  return StartWine({"cmd", "/c", WindowsPath(script)});
+}
+
+// A table of the package, as msiinfo exports it: one row a line, the
+// columns separated by tabs, after three lines of names and types.
+std::vector<std::vector<std::string>> TableRows(const std::string& table) {
+  std::vector<std::vector<std::string>> rows;
+  const std::string command = std::string(kMsiInfo) + " export '" + kMsi + "' " + table;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return rows;
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  size_t line_start = 0;
+  for (int line = 0; line_start < text.size(); ++line) {
+    size_t end = text.find('\n', line_start);
+    if (end == std::string::npos) end = text.size();
+    std::string row = text.substr(line_start, end - line_start);
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    line_start = end + 1;
+    if (line < 3) continue;
+    std::vector<std::string> cells;
+    size_t cell_start = 0;
+    for (;;) {
+      const size_t tab = row.find('\t', cell_start);
+      cells.push_back(row.substr(cell_start, tab == std::string::npos ? tab : tab - cell_start));
+      if (tab == std::string::npos) break;
+      cell_start = tab + 1;
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+// The row of `table` whose first column is `key`; empty when there is none.
+std::vector<std::string> TableRow(const std::string& table, const std::string& key) {
+  for (auto& row : TableRows(table)) {
+    if (!row.empty() && row[0] == key) return row;
+  }
+  return {};
+}
+
 class MsiTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -105,13 +173,17 @@ class MsiTest : public testing::Test {
     home_.reset();
   }
 
-  // Neither package installed, no registration.
+  // Neither package installed, nor the setup, no registration.
   void Clean() {
     for (const char* code : {kProductCode, kUpgradeProductCode}) {
       if (Installed(code)) Msiexec({"/x", code}, folder_ + "/clean.log");
     }
     ResetRegistry();
+    ImportRegistry("[-HKEY_LOCAL_MACHINE\\" + std::string(kSetupUninstallKey).substr(5) +
+                   "]\r\n[-HKEY_LOCAL_MACHINE\\" + std::string(kProgramKey).substr(5) + "]\r\n");
+    fs::remove(DriveC() + "/ProgramData/Microsoft/Windows/Start Menu/Programs/KOVRA Config.lnk");
     fs::remove_all(UnixPath(kInstallDir));
+    fs::remove_all(UnixPath(kToolsDir));
   }
 
   Finished Install(const std::string& msi, const std::vector<std::string>& properties = {}) {
@@ -187,6 +259,8 @@ TEST_F(MsiTest, SilentInstallWithNothingToFindFinishesWithoutRegistering) {
   } cases[] = {
       {"no served product", "", ""},
       {"a served value that is not text", "dword:00000001", ""},
+      // The search cannot tell that this command names no program.
+      {"a served command without a program", RegString(" \"%1\" "), ""},
       {"a value of ours that is not text", RegString("\"C:\\A\\ax32.exe\" \"%1\""),
        "dword:00000002"},
   };
@@ -306,6 +380,210 @@ TEST_F(MsiTest, UninstallRemovesOnlyWhatIsOurs) {
     ExpectOnlyOursRemoved(c.extension_after, c.other_value, client);
     EXPECT_FALSE(fs::exists(UnixPath(Program(kInstallDir))));
     EXPECT_FALSE(StartMenuEntryExists());
+  }
+}
+
+// Every client path is registered exactly as it is: given as AXAPTA_CLIENT,
+// and kept by a repair and by an upgrade. A path that the program split into
+// several arguments would open the dialog, which holds msiexec until its
+// time limit kills it.
+TEST_F(MsiTest, EveryClientPathIsRegisteredAsItStands) {
+  for (const auto& c : kClientPaths) {
+    SCOPED_TRACE(c.label);
+    // Wine's msiexec drops the doubled quotes inside a property's value, and
+    // its registry search cuts a string at the second double quote: through
+    // the property and through the upgrade's search, a text with quotes
+    // arrives altered under Wine, where Windows carries it as it stands. Such
+    // a row still has to finish without a window and register a path.
+    const bool wine_alters = std::string(c.path).find('"') != std::string::npos;
+    const auto expect_registered = [&](const char* route, bool exact) {
+      if (exact) {
+        ExpectRegistration(c.path, Program(kInstallDir));
+      } else {
+        EXPECT_NE(QueryValue(kCommandKey, "ax32.exe"), "<missing>") << route;
+        EXPECT_EQ(QueryValue(kCommandKey, ""), OpenCommand(Program(kInstallDir))) << route;
+      }
+    };
+    Clean();
+    const std::string log = folder_ + "/given-" + std::to_string(++runs_) + ".log";
+    Finished given =
+        StartMsiexecLine("/i \"" + WindowsPath(kMsi) + "\" " + MsiProperty("AXAPTA_CLIENT", c.path),
+                         log)
+            .Wait(kMsiexecLimitSeconds);
+    ASSERT_EQ(given.exit_code, 0) << "given as AXAPTA_CLIENT";
+    expect_registered("given as AXAPTA_CLIENT", !wine_alters);
+
+    // The repair and the upgrade find only our client path: they write the
+    // rest of the registration from it.
+    ResetRegistry();
+    ImportRegistry(KeptClientPath(c.path));
+    ASSERT_EQ(Msiexec({"/i", kProductCode, "REINSTALL=ALL", "REINSTALLMODE=amus"},
+                      folder_ + "/repair-" + std::to_string(++runs_) + ".log")
+                  .exit_code,
+              0)
+        << "kept by a repair";
+    expect_registered("kept by a repair", true);
+
+    ResetRegistry();
+    ImportRegistry(KeptClientPath(c.path));
+    ASSERT_EQ(Install(kUpgradeMsi).exit_code, 0) << "kept by an upgrade";
+    expect_registered("kept by an upgrade", !wine_alters);
+    ASSERT_EQ(Uninstall(kUpgradeProductCode).exit_code, 0);
+  }
+}
+
+// A client path that cannot be saved fails the install, which rolls back:
+// a deployment tool sees the failure and the machine is as it was.
+TEST_F(MsiTest, ARegistrationThatCannotBeSavedFailsTheInstall) {
+  ASSERT_TRUE(GuardRegistration(/*deny=*/true));
+  const std::string given = SeedClient("Given Folder/Bin");
+  Started install =
+      StartMsiexecLine("/i \"" + WindowsPath(kMsi) + "\" " + MsiProperty("AXAPTA_CLIENT", given),
+                       folder_ + "/denied.log");
+  // Wine shows every process's windows: the program's report of the failed
+  // save is a box here, which Windows would not show the system account.
+  Robot("Kovra_config", {"press", "OK", "gone"});
+  const Finished finished = install.Wait(kMsiexecLimitSeconds);
+  EXPECT_TRUE(GuardRegistration(/*deny=*/false));
+  // Windows ends a package whose action failed with 1603; Wine's msiexec
+  // passes on its own 1627, "function failed during execution".
+  EXPECT_TRUE(finished.exit_code == kInstallFailed || finished.exit_code == (1627 & 0xff))
+      << finished.exit_code;
+  EXPECT_FALSE(Installed(kProductCode));
+  EXPECT_FALSE(fs::exists(UnixPath(Program(kInstallDir))));
+  EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "<missing>");
+}
+
+// The folder that an administrator gave stays the package's folder across an
+// upgrade that does not name one, and Add/Remove Programs names it; the
+// licence text lies beside the program, and scripts find the program in our
+// key.
+TEST_F(MsiTest, AnUpgradeKeepsTheInstallFolder) {
+  ASSERT_EQ(Install(kMsi, {std::string("INSTALLDIR=") + kToolsDir + "\\"}).exit_code, 0);
+  ASSERT_TRUE(fs::exists(UnixPath(Program(kToolsDir))));
+  ASSERT_EQ(Install(kUpgradeMsi).exit_code, 0);
+
+  EXPECT_TRUE(Installed(kUpgradeProductCode));
+  EXPECT_TRUE(fs::exists(UnixPath(Program(kToolsDir))));
+  EXPECT_FALSE(fs::exists(UnixPath(Program(kInstallDir))));
+  EXPECT_EQ(ReadFileBytes(UnixPath(kToolsDir) + "/LICENSE.txt"),
+            ReadFileBytes(KOVRA_SOURCE_DIR "/LICENSE"));
+  const std::string entry = kUninstallKeys + std::string(kUpgradeProductCode);
+  struct {
+    const char* key;
+    std::string name;
+    std::string data;
+  } values[] = {
+      {"the entry", "InstallLocation", std::string(kToolsDir) + "\\"},
+      {"the entry", "URLInfoAbout", "https://kovra-config.example.org/"},
+      {"the entry", "HelpLink", "https://kovra-config.example.org/help"},
+      {"our key", "Program", Program(kToolsDir)},
+  };
+  for (const auto& v : values) {
+    EXPECT_EQ(QueryValue(std::string(v.key) == "our key" ? kProgramKey : entry, v.name), v.data)
+        << v.key << " " << v.name;
+  }
+
+  // The uninstall takes the licence text and our key away with the program.
+  ASSERT_EQ(Uninstall(kUpgradeProductCode).exit_code, 0);
+  EXPECT_FALSE(fs::exists(UnixPath(kToolsDir) + "/LICENSE.txt"));
+  EXPECT_EQ(QueryValue(kProgramKey, "Program"), "<missing>");
+}
+
+// The setup and the package put the same program into the same folder:
+// each refuses to install while the other is installed, and leaves it as it
+// was.
+TEST_F(MsiTest, TheSetupAndThePackageRefuseEachOther) {
+  if (*kSetupExe == '\0') GTEST_SKIP() << "no NSIS setup in this build (no makensis)";
+  const std::string setup_program = UnixPath(Program(kInstallDir));
+
+  ASSERT_EQ(RunWine({kSetupExe, "/S"}, kMsiexecLimitSeconds).exit_code, 0);
+  ASSERT_EQ(QueryValue(kSetupUninstallKey, "DisplayName"), "KOVRA Config");
+  EXPECT_EQ(Install(kMsi).exit_code, kInstallFailed) << "the package over the setup";
+  EXPECT_FALSE(Installed(kProductCode));
+  EXPECT_TRUE(fs::exists(setup_program));
+  EXPECT_EQ(QueryValue(kSetupUninstallKey, "DisplayName"), "KOVRA Config");
+  Clean();
+
+  ASSERT_EQ(Install(kMsi).exit_code, 0);
+  EXPECT_EQ(RunWine({kSetupExe, "/S"}, kMsiexecLimitSeconds).exit_code, kInstallFailed)
+      << "the setup over the package";
+  EXPECT_EQ(QueryValue(kSetupUninstallKey, "DisplayName"), "<missing>");
+  EXPECT_TRUE(Installed(kProductCode));
+  EXPECT_FALSE(fs::exists(UnixPath(kInstallDir) + "/uninstall.exe"));
+}
+
+// What the package's tables must hold that Wine's msiexec does not show.
+TEST_F(MsiTest, TheTablesHoldWhatWindowsInstallerNeeds) {
+  if (*kMsiInfo == '\0') GTEST_SKIP() << "no msiinfo";
+  const std::vector<std::string> program = TableRow("File", "KOVRA_Config.exe");
+  ASSERT_GE(program.size(), 5u);
+  // Unversioned, the program would be replaced by age, or not at all.
+  EXPECT_EQ(program[4], std::string(kVersion) + ".0") << "the program's file version";
+  // The Start-menu entry belongs to the component of the file it starts.
+  const std::vector<std::string> shortcut = TableRow("Shortcut", "DialogShortcut");
+  ASSERT_GE(shortcut.size(), 5u);
+  EXPECT_EQ(shortcut[3], program[1]) << "the shortcut's component";
+  EXPECT_EQ(shortcut[4], "[#KOVRA_Config.exe]") << "the shortcut's target";
+
+  // Type bits: 1024 in the script, 256 rollback, 512 commit, 2048 no
+  // impersonation (meaningful only in the script).
+  struct {
+    const char* action;
+    int script_bits;  // 0 immediate, 1024 deferred, 1280 rollback, 1536 commit
+  } actions[] = {
+      {"FindReg", 0},
+      {"FindCmd", 0},
+      {"KeepInstallDir", 0},
+      {"SetInstallLocation", 0},
+      {"SaveFileType", 1024},
+      {"RestoreFileType", 1280},
+      {"RemoveFileType", 1024},
+      {"RestoreExtension", 1280},
+      {"RemoveExtension", 1024},
+      {"DropSavedFileType", 1536},
+      {"RegisterGivenClient", 1024},
+  };
+  for (const auto& a : actions) {
+    const std::vector<std::string> row = TableRow("CustomAction", a.action);
+    ASSERT_GE(row.size(), 2u) << a.action;
+    const int type = std::stoi(row[1]);
+    EXPECT_EQ(type & 1792, a.script_bits) << a.action << " " << type;
+    if (a.script_bits == 0) {
+      EXPECT_EQ(type & 2048, 0) << a.action << " " << type;
+    }
+  }
+  // Each action at its place: the kept folder before the costing fixes the
+  // directories, the install location after it, the registration after the
+  // program's file is installed and within the script.
+  struct {
+    const char* action;
+    const char* after;
+    const char* before;
+  } places[] = {
+      {"KeepInstallDir", "AppSearch", "CostFinalize"},
+      {"SetInstallLocation", "CostFinalize", "RegisterProduct"},
+      {"RegisterGivenClient", "InstallFiles", "InstallFinalize"},
+      {"RegisterKeptClient", "InstallFiles", "InstallFinalize"},
+      {"RegisterFoundClient", "InstallFiles", "InstallFinalize"},
+      {"RemoveExtension", "InstallInitialize", "RemoveFiles"},
+  };
+  const auto sequence = [](const std::string& action) {
+    const std::vector<std::string> row = TableRow("InstallExecuteSequence", action);
+    return row.size() >= 3 && !row[2].empty() ? std::stoi(row[2]) : -1;
+  };
+  for (const auto& p : places) {
+    const int at = sequence(p.action);
+    EXPECT_GT(at, sequence(p.after)) << p.action << " after " << p.after;
+    EXPECT_LT(at, sequence(p.before)) << p.action << " before " << p.before;
+  }
+
+  // The registration's exit code counts: 64 would ignore it.
+  for (const char* action : {"RegisterGivenClient", "RegisterKeptClient", "RegisterFoundClient"}) {
+    const std::vector<std::string> row = TableRow("CustomAction", action);
+    ASSERT_GE(row.size(), 4u) << action;
+    EXPECT_EQ(std::stoi(row[1]) & 64, 0) << action;
+    EXPECT_EQ(row[3].find("/firstrun"), std::string::npos) << action << ": " << row[3];
   }
 }
 
