@@ -54,9 +54,9 @@ void WriteLaunchCopy(const std::string& config_path, const std::string& copy_pat
       *encoding == TextEncoding::kSingleByte ? AnsiUpperCaseTable() : AsciiUpperCaseTable();
 
   OutputFile output(copy_path);
-  ConfigurationRewriter rewriter(
-      *encoding, copy_dir, upper,
-      [&output](std::string_view piece) { output.Write(piece.data(), piece.size()); });
+  ConfigurationRewriter rewriter(*encoding, copy_dir, upper, [&output](std::string_view piece) {
+    output.Write(piece.data(), piece.size());
+  });
   while (n != 0 && !rewriter.Done()) {
     rewriter.Feed(std::string_view(buffer, n));
     n = input.Read(buffer, sizeof buffer);

@@ -197,7 +197,7 @@ constexpr Word kHighs = kOnes<Unit> << (kLaneBits<Unit> - 1);
 // and mark the lanes above it, so only the lowest mark is exact.
 template <typename Unit>
 [[maybe_unused]] constexpr Word ZeroLanes(Word x) {
-  return (x - kOnes<Unit>) & ~x & kHighs<Unit>;
+  return (x - kOnes<Unit>)&~x & kHighs<Unit>;
 }
 
 // The lowest mark is the first unit in memory on a little-endian processor;
@@ -213,8 +213,8 @@ constexpr Word ExactZeroLanes(Word x) {
 
 // The placeholder as words, the last one overlapping the one before.
 template <typename Unit>
-constexpr size_t kPlaceholderWords = (kPlaceholderSize + kLanesInWord<Unit> - 1) /
-                                     kLanesInWord<Unit>;
+constexpr size_t kPlaceholderWords =
+    (kPlaceholderSize + kLanesInWord<Unit> - 1) / kLanesInWord<Unit>;
 template <typename Unit>
 constexpr size_t PlaceholderWordAt(size_t i) {
   return i + 1 < kPlaceholderWords<Unit> ? i * kLanesInWord<Unit>
@@ -360,9 +360,8 @@ UnitRewrite<Unit>::UnitRewrite(Text client_dir, const unsigned char* upper, Unit
   }
   client_dir_is_line_text_ = !client_dir_.empty() &&
                              std::none_of(client_dir_.begin(), client_dir_.end(), IsLineUnit<Unit>);
-  line_end_may_match_ =
-      upper[static_cast<unsigned char>('\r')] == pattern_[0] ||
-      upper[static_cast<unsigned char>('\n')] == pattern_[0];
+  line_end_may_match_ = upper[static_cast<unsigned char>('\r')] == pattern_[0] ||
+                        upper[static_cast<unsigned char>('\n')] == pattern_[0];
   // Usually NUL, CR, LF and '%'.
   few_that_matter_ = kCompareBlocks && that_matter.size() <= std::size(needles_.word);
   if (!few_that_matter_) return;
@@ -555,8 +554,7 @@ const Unit* UnitRewrite<Unit>::MatchFrom(const Unit* p, const Unit* end, const K
 // once: returns the unit after it, or `p` when it is not there.
 template <typename Unit>
 inline const Unit* UnitRewrite<Unit>::ReplaceSpelled(const Unit* p, const Unit* end) {
-  if (held_ != 0 || static_cast<size_t>(end - p) < kPlaceholderSize ||
-      !SpelledAsPlaceholder(p)) {
+  if (held_ != 0 || static_cast<size_t>(end - p) < kPlaceholderSize || !SpelledAsPlaceholder(p)) {
     return p;
   }
   WriteClientDirectory();
@@ -696,9 +694,9 @@ class Utf16Text final : public ConfigurationRewriter::Pass {
         sink_(std::move(sink)),
         output_size_(std::max<size_t>(output_size, 1)),
         bytes_(new char[2 * std::max<size_t>(output_size / 2, 1)]),
-        rewrite_(ReadUnits(client_dir), upper,
-                 [this](std::u16string_view units) { WriteUnits(units); },
-                 std::max<size_t>(output_size / 2, 1)) {
+        rewrite_(
+            ReadUnits(client_dir), upper, [this](std::u16string_view units) { WriteUnits(units); },
+            std::max<size_t>(output_size / 2, 1)) {
     const char16_t mark = 0xFEFF;
     rewrite_.PutMark(std::u16string_view(&mark, 1));
   }

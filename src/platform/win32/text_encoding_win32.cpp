@@ -9,7 +9,8 @@ std::optional<std::u16string> SystemTextToUtf16(std::string_view text) {
   if (text.empty()) return std::u16string();
   if (text.size() > INT_MAX) return std::nullopt;
   const int size = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  const int units =
+      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
   if (units <= 0) return std::nullopt;
   std::wstring wide(static_cast<size_t>(units), L'\0');
   if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), units) !=
@@ -25,9 +26,8 @@ std::optional<std::string> SystemTextToUtf8(std::string_view text) {
   if (units->empty()) return std::string();
   const std::wstring wide(units->begin(), units->end());
   const int size = static_cast<int>(wide.size());
-  const int bytes =
-      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, nullptr, 0, nullptr,
-                          nullptr);
+  const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, nullptr,
+                                        0, nullptr, nullptr);
   if (bytes <= 0) return std::nullopt;
   std::string utf8(static_cast<size_t>(bytes), '\0');
   if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, utf8.data(), bytes,
