@@ -125,6 +125,15 @@ class Lines {
         return Step::kText;
     }
   }
+  // The NUL, CR or LF at `p`, with the LF of a CR LF when the piece holds it:
+  // what Read of them gives; `p` goes past them.
+  template <typename Unit>
+  Step ReadEnding(const Unit*& p, const Unit* end) {
+    const Unit c = *p++;
+    const Step step = Read(c);
+    if (c == Unit{'\r'} && p < end && *p == Unit{'\n'}) Read(*p++);
+    return step;
+  }
   // A run of units that are none of NUL, CR and LF.
   void ReadText() {
     after_cr_ = false;
@@ -341,10 +350,6 @@ UnitRewrite<Unit>::UnitRewrite(Text client_dir, const unsigned char* upper, Unit
       sink_(std::move(sink)),
       output_(new Unit[std::max<size_t>(output_size, 1)]),
       output_size_(std::max<size_t>(output_size, 1)) {
-  for (int c = 0; c < 256; ++c) {
-    joined_keys_[c] = upper[c];
-    file_keys_[c] = IsLineUnit(static_cast<Unit>(c)) ? kStop<Unit> : upper[c];
-  }
   for (size_t i = 0; i < kPlaceholderSize; ++i) {
     const char c = kPlaceholder[i];
     pattern_[i] = upper[static_cast<unsigned char>(c)];
@@ -355,6 +360,8 @@ UnitRewrite<Unit>::UnitRewrite(Text client_dir, const unsigned char* upper, Unit
   }
   std::basic_string<Unit> that_matter;
   for (int c = 0; c < 256; ++c) {
+    joined_keys_[c] = upper[c];
+    file_keys_[c] = IsLineUnit(static_cast<Unit>(c)) ? kStop<Unit> : upper[c];
     matters_[c] = file_keys_[c] == kStop<Unit> || file_keys_[c] == pattern_[0];
     if (matters_[c]) that_matter += static_cast<Unit>(c);
   }
@@ -435,11 +442,13 @@ inline const Unit* UnitRewrite<Unit>::CopyText(const Unit* p, const Unit* end) {
       const Unit c = *p;
       if (c == Unit{'\n'} || c == Unit{'\r'}) {
         if (line_end_may_match_) break;
-        // The text before the ending is read first, as Feed would.
+        // The text before the ending is read first, as Feed would; after
+        // it, the ending is a whole one (an LF after a CR read before ends
+        // at once with its CR).
         if (in_line) file_.ReadText();
-        used_ = used;
-        p = ReadLineEnd(p, end);
-        used = used_;
+        file_.ReadEnding(p, end);
+        std::memcpy(output + used, kCrLf<Unit>, sizeof kCrLf<Unit>);
+        used += kCrLfSize;
         in_line = false;
         continue;
       }
@@ -468,10 +477,12 @@ inline const Unit* UnitRewrite<Unit>::CopyText(const Unit* p, const Unit* end) {
   while (p < end && !Matters(*p)) ++p;
   Put(text, static_cast<size_t>(p - text));
   if (p == start) return p;
-  // After a line ending, ReadLineEnd has left both lines just past it.
+  // The file's lines have read every ending; the copy's take the last.
   if (in_line || p != text) {
     file_.ReadText();
     copy_.ReadText();
+  } else {
+    copy_.ReadLineEnd();
   }
   return p;
 }
@@ -480,8 +491,7 @@ inline const Unit* UnitRewrite<Unit>::CopyText(const Unit* p, const Unit* end) {
 // unit after them.
 template <typename Unit>
 inline const Unit* UnitRewrite<Unit>::ReadLineEnd(const Unit* p, const Unit* end) {
-  const Unit c = *p++;
-  if (file_.Read(c) == Lines::Step::kLineEnd) {
+  if (file_.ReadEnding(p, end) == Lines::Step::kLineEnd) {
     // Where neither CR nor LF can start the placeholder, the joined CR LF
     // goes to the copy as it is, and ends a line there too.
     if (held_ == 0 && !line_end_may_match_) {
@@ -490,7 +500,6 @@ inline const Unit* UnitRewrite<Unit>::ReadLineEnd(const Unit* p, const Unit* end
       Join(Text(kCrLf<Unit>, kCrLfSize));
     }
   }
-  if (c == Unit{'\r'} && p < end && *p == Unit{'\n'}) file_.Read(*p++);
   return p;
 }
 
