@@ -748,12 +748,25 @@ class Utf16Text final : public ConfigurationRewriter::Pass {
   void Read(const char* p, size_t n, char16_t* units) const {
     if (kNativeOrder(big_endian_)) {
       std::memcpy(units, p, 2 * n);
-      return;
+    } else {
+      SwapPairs(p, 2 * n, reinterpret_cast<char*>(units));
     }
-    for (size_t i = 0; i < n; ++i) {
-      const auto first = static_cast<unsigned char>(p[2 * i]);
-      const auto second = static_cast<unsigned char>(p[2 * i + 1]);
-      units[i] = static_cast<char16_t>(first << 8 | second);
+  }
+
+  // The bytes of each unit the other way round, four units a word.
+  static void SwapPairs(const char* from, size_t size, char* to) {
+    constexpr Word kLow = ~Word{0} / 0xFFFF * 0xFF;  // the low byte of each unit
+    size_t at = 0;
+    for (; size - at >= sizeof(Word); at += sizeof(Word)) {
+      Word x;
+      std::memcpy(&x, from + at, sizeof x);
+      x = (x >> 8 & kLow) | (x & kLow) << 8;
+      std::memcpy(to + at, &x, sizeof x);
+    }
+    for (; at + 1 < size; at += 2) {
+      const char first = from[at];
+      to[at] = from[at + 1];
+      to[at + 1] = first;
     }
   }
 
@@ -768,10 +781,7 @@ class Utf16Text final : public ConfigurationRewriter::Pass {
   void WriteUnits(std::u16string_view units) {
     const char* bytes = reinterpret_cast<const char*>(units.data());
     if (!kNativeOrder(big_endian_)) {
-      for (size_t i = 0; i < units.size(); ++i) {
-        bytes_[2 * i] = static_cast<char>(units[i] >> 8);
-        bytes_[2 * i + 1] = static_cast<char>(units[i] & 0xFF);
-      }
+      SwapPairs(bytes, 2 * units.size(), bytes_.get());
       bytes = bytes_.get();
     }
     const size_t size = 2 * units.size();
