@@ -797,7 +797,7 @@ class Utf16Text final : public ConfigurationRewriter::Pass {
   size_t mark_left_ = 2;
   bool has_odd_byte_ = false;
   char odd_byte_ = 0;
-  char16_t units_[16 * 1024];
+  char16_t units_[16 * 1024] = {};  // a piece of the file as units
   UnitRewrite<char16_t> rewrite_;
 };
 
