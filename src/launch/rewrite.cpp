@@ -699,7 +699,7 @@ class Utf16Text final : public ConfigurationRewriter::Pass {
  public:
   Utf16Text(bool big_endian, std::string_view client_dir, const unsigned char* upper,
             ConfigurationRewriter::Sink sink, size_t output_size)
-      : big_endian_(big_endian),
+      : swap_(big_endian != (std::endian::native == std::endian::big)),
         sink_(std::move(sink)),
         output_size_(std::max<size_t>(output_size, 1)),
         bytes_(new char[2 * std::max<size_t>(output_size / 2, 1)]),
@@ -740,16 +740,12 @@ class Utf16Text final : public ConfigurationRewriter::Pass {
   bool Done() const override { return rewrite_.Done(); }
 
  private:
-  static constexpr bool kNativeOrder(bool big_endian) {
-    return big_endian == (std::endian::native == std::endian::big);
-  }
-
   // `n` units from the bytes at `p`.
   void Read(const char* p, size_t n, char16_t* units) const {
-    if (kNativeOrder(big_endian_)) {
-      std::memcpy(units, p, 2 * n);
-    } else {
+    if (swap_) {
       SwapPairs(p, 2 * n, reinterpret_cast<char*>(units));
+    } else {
+      std::memcpy(units, p, 2 * n);
     }
   }
 
@@ -780,7 +776,7 @@ class Utf16Text final : public ConfigurationRewriter::Pass {
   // smaller than a unit.
   void WriteUnits(std::u16string_view units) {
     const char* bytes = reinterpret_cast<const char*>(units.data());
-    if (!kNativeOrder(big_endian_)) {
+    if (swap_) {
       SwapPairs(bytes, 2 * units.size(), bytes_.get());
       bytes = bytes_.get();
     }
@@ -790,7 +786,7 @@ class Utf16Text final : public ConfigurationRewriter::Pass {
     }
   }
 
-  const bool big_endian_;
+  const bool swap_;  // the file's byte order is not the processor's
   ConfigurationRewriter::Sink sink_;
   const size_t output_size_;
   const std::unique_ptr<char[]> bytes_;  // a piece of the copy in swapped order
