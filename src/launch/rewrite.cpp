@@ -1,7 +1,6 @@
 #include "launch/rewrite.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -59,17 +58,6 @@ std::string Utf16Bytes(std::u16string_view text, TextEncoding encoding) {
     bytes += big_endian ? low : high;
   }
   return bytes;
-}
-
-const unsigned char* AsciiUpperCaseTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> upper{};
-    for (int c = 0; c < 256; ++c) {
-      upper[c] = static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-    }
-    return upper;
-  }();
-  return table.data();
 }
 
 namespace {

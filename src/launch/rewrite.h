@@ -31,8 +31,6 @@ std::optional<TextEncoding> EncodingOfStart(std::string_view start, bool complet
 std::string_view ByteOrderMark(TextEncoding encoding);
 // UTF-16 text as the bytes of `encoding`, one of the two UTF-16 ones.
 std::string Utf16Bytes(std::u16string_view text, TextEncoding encoding);
-// The upper-case mapping of the ASCII letters alone, one entry per byte value.
-const unsigned char* AsciiUpperCaseTable();
 
 // The launch copy of a configuration file, made in one pass:
 //   - the file's lines, each followed by CR LF: a line ends at CR LF, a lone

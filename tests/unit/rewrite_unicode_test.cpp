@@ -11,6 +11,7 @@
 #include "launch/launch.h"
 #include "launch/rewrite.h"
 #include "platform/exception.h"
+#include "platform/text.h"
 #include "rewrite_reference.h"
 #include "temp_folder.h"
 
