@@ -1,7 +1,7 @@
 #include "launch/launch.h"
 
 #include <optional>
-#include <string_view>
+#include <string>
 
 #include "association/association.h"
 #include "launch/rewrite.h"
