@@ -3,9 +3,10 @@
 #   floor   launch_floor: copies the file unchanged and starts the client
 #   kovra   kovra_config, the program
 #   sed     sed_launcher.sh: sed's case-insensitive substitution, CR LF, exec
-# on a 1 KiB configuration and on a 64 MiB one, then the program's peak memory
-# for a 1 KiB and a 1 GiB file; then the launch of the 1 KiB file against a
-# store of 160,000 keys (when store_benchmark, which writes it, is built).
+# on a 1 KiB configuration and on a 64 MiB one; the program on 64 MiB of
+# UTF-16 against 64 MiB of single-byte text; then the program's peak memory
+# for a 1 KiB file and a 1 GiB one, single-byte and UTF-16; then the launch of
+# the 1 KiB file against a store of 160,000 keys (when store_benchmark, which writes it, is built).
 # Prints the medians and the ratios.
 #   sh bench/compare_launches.sh [BUILD_DIR]     (default: build/native)
 # SMALL_RUNS and LARGE_RUNS set how many runs each command gets (300, 5).
@@ -94,16 +95,38 @@ mbps() { awk -v ms="$1" 'BEGIN { printf "%.0f MB/s", 64 * 1048576 / (ms / 1000) 
 echo "kovra / floor = $(ratio "$k" "$f")    sed / kovra = $(ratio "$s" "$k")"
 echo "whole launch: floor $(mbps "$f"), kovra $(mbps "$k"), sed $(mbps "$s")"
 
+# The same configuration saved as UTF-16 LE, as PowerShell and Notepad save
+# it: its mark, then 64 MiB of units.
+body16=$work/body16
+iconv -f ASCII -t UTF-16LE "$small" >"$body16"
+double "$body16" "$body16.large" 15
+large16=$work/large16.kovra
+{ printf '\377\376'; cat "$body16.large"; } >"$large16"
+rm -f "$body16" "$body16.large"
+echo
+echo "== 64 MiB UTF-16 configuration against 64 MiB of single-byte text, ${LARGE_RUNS:-5} runs each"
+table=$("$timer" "${LARGE_RUNS:-5}" bytes "$program" "$large" \; utf16 "$program" "$large16")
+echo "$table"
+b=$(echo "$table" | median bytes)
+u=$(echo "$table" | median utf16)
+echo "single-byte $(mbps "$b"), UTF-16 $(mbps "$u"): UTF-16 / single-byte speed per byte = $(ratio "$b" "$u")"
+
 huge=$work/huge.kovra
+huge16=$work/huge16.kovra
 double "$large" "$huge" 4
-rm -f "$large" "$work"/tmp/*
+double "$large16" "$huge16" 4
+rm -f "$large" "$large16" "$work"/tmp/*
 echo
 echo "== peak memory of the program's launch (KiB)"
-table=$("$timer" "${LARGE_RUNS:-5}" small "$program" "$small" \; huge "$program" "$huge")
+table=$("$timer" "${LARGE_RUNS:-5}" small "$program" "$small" \; huge "$program" "$huge" \; \
+  huge16 "$program" "$huge16")
 echo "$table"
 a=$(echo "$table" | peak small)
 b=$(echo "$table" | peak huge)
+c=$(echo "$table" | peak huge16)
 echo "1 GiB launch - 1 KiB launch = $((b - a)) KiB"
+echo "1 GiB UTF-16 launch - 1 KiB launch = $((c - a)) KiB"
+rm -f "$huge16"
 
 stores=$build/bench/store_benchmark
 [ -x "$stores" ] || exit 0

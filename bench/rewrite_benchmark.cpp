@@ -1,6 +1,6 @@
 // How fast the launch copy is made: the one-pass rewrite on a small
-// configuration and on a 64 MiB one fed in the launch's 64 KiB reads, and the
-// tests' whole-text rewrite beside it. In memory, without the file system.
+// configuration and on a 64 MiB one fed in the launch's 64 KiB reads, single-
+// byte and UTF-16, and the tests' whole-text rewrite beside it. In memory, without the file system.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -54,10 +54,14 @@ const std::string& Large(const std::string& unit) {
 }
 
 // The copy is counted, not kept: the launch writes each piece to the file.
-void Rewrite(benchmark::State& state, const std::string& input, size_t piece) {
+void Rewrite(benchmark::State& state, const std::string& input, size_t piece,
+             TextEncoding encoding = TextEncoding::kSingleByte) {
+  const std::string client_dir = InEncoding(encoding, kClientDir);
+  const unsigned char* upper =
+      encoding == TextEncoding::kSingleByte ? AnsiUpperCaseTable() : AsciiUpperCaseTable();
   size_t copied = 0;
   for (auto _ : state) {
-    ConfigurationRewriter rewriter(kClientDir, AnsiUpperCaseTable(),
+    ConfigurationRewriter rewriter(encoding, client_dir, upper,
                                    [&copied](std::string_view out) { copied += out.size(); });
     for (size_t at = 0; at < input.size(); at += piece) {
       rewriter.Feed(std::string_view(input).substr(at, piece));
@@ -92,6 +96,35 @@ void BM_OnePass_64MiB_OnlyPercentSigns(benchmark::State& state) {
   Rewrite(state, Large("%"), kReadSize);
 }
 
+// The same files saved as UTF-16, 64 MiB of it: half as many characters, a
+// unit at a time. Per byte, the launch must go at least half as fast as on
+// single-byte text.
+const std::string& LargeUtf16(TextEncoding encoding, const std::string& unit) {
+  static std::string large;
+  large = std::string(ByteOrderMark(encoding)) + Repeated(InEncoding(encoding, unit), kLargeSize);
+  return large;
+}
+
+void BM_OnePass_64MiB_Utf16Le(benchmark::State& state) {
+  const TextEncoding encoding = TextEncoding::kUtf16Le;
+  Rewrite(state, LargeUtf16(encoding, kSmall), kReadSize, encoding);
+}
+
+void BM_OnePass_64MiB_Utf16Be(benchmark::State& state) {
+  const TextEncoding encoding = TextEncoding::kUtf16Be;
+  Rewrite(state, LargeUtf16(encoding, kSmall), kReadSize, encoding);
+}
+
+void BM_OnePass_64MiB_Utf16Le_ShortLfLines(benchmark::State& state) {
+  const TextEncoding encoding = TextEncoding::kUtf16Le;
+  Rewrite(state, LargeUtf16(encoding, "a=1\nb\n\n"), kReadSize, encoding);
+}
+
+void BM_OnePass_64MiB_Utf16Le_OnlyPercentSigns(benchmark::State& state) {
+  const TextEncoding encoding = TextEncoding::kUtf16Le;
+  Rewrite(state, LargeUtf16(encoding, "%"), kReadSize, encoding);
+}
+
 void BM_WholeText_64MiB(benchmark::State& state) {
   const std::string& input = Large(kSmall);
   for (auto _ : state) {
@@ -108,6 +141,10 @@ BENCHMARK(BM_OnePass_64MiB_ShortLfLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePass_64MiB_OnlyPlaceholders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePass_64MiB_NearMisses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePass_64MiB_OnlyPercentSigns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePass_64MiB_Utf16Le)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePass_64MiB_Utf16Be)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePass_64MiB_Utf16Le_ShortLfLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePass_64MiB_Utf16Le_OnlyPercentSigns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeText_64MiB)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

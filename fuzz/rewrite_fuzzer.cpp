@@ -3,7 +3,9 @@
 // size, byte for byte what the tests' whole-text rewrite gives; and the
 // whole-text rewrite keeps its own properties. The first bytes of the input choose an
 // upper-case mapping, the client directory, the output and piece sizes; the
-// rest is the file.
+// rest is the file, whose own first bytes tell its encoding as they do for the
+// launch: a file with a UTF-16 mark is rewritten a 16-bit unit at a time, and
+// its client directory is taken as bytes in the file's byte order.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -63,12 +65,12 @@ std::array<unsigned char, 256> UpperTable(FuzzedDataProvider& input) {
 }
 
 // Fed as the launch feeds it, in pieces, stopping once the text has ended.
-std::string RewriteInPieces(std::string_view content, std::string_view client_dir,
-                            const unsigned char* upper, size_t output_size,
-                            const std::vector<size_t>& pieces) {
+std::string RewriteInPieces(TextEncoding encoding, std::string_view content,
+                            std::string_view client_dir, const unsigned char* upper,
+                            size_t output_size, const std::vector<size_t>& pieces) {
   std::string copy;
   ConfigurationRewriter rewriter(
-      client_dir, upper,
+      encoding, client_dir, upper,
       [&copy, output_size](std::string_view piece) {
         FUZZ_CHECK(!piece.empty() && piece.size() <= output_size);
         copy.append(piece);
@@ -95,8 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t& piece : pieces) piece = input.ConsumeIntegralInRange<size_t>(1, 100);
   const std::string content = input.ConsumeRemainingBytesAsString();
 
-  FUZZ_CHECK(RewriteInPieces(content, client_dir, table.data(), output_size, pieces) ==
-             RewriteConfiguration(content, client_dir, table.data()));
+  const TextEncoding encoding = *EncodingOfStart(content, true);
+  FUZZ_CHECK(RewriteInPieces(encoding, content, client_dir, table.data(), output_size, pieces) ==
+             RewriteConfiguration(encoding, content, client_dir, table.data()));
+  if (encoding != TextEncoding::kSingleByte) {
+    // The copy keeps the mark, and UTF-16 stays whole units.
+    const std::string copy = RewriteConfiguration(encoding, content, client_dir, table.data());
+    FUZZ_CHECK(copy.substr(0, ByteOrderMark(encoding).size()) == ByteOrderMark(encoding));
+    FUZZ_CHECK(encoding == TextEncoding::kUtf8 || copy.size() % 2 == 0);
+    return 0;
+  }
 
   const unsigned char* upper = AnsiUpperCaseTable();
   const std::string copy = RewriteConfiguration(content, client_dir, upper);

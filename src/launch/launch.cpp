@@ -13,21 +13,53 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+// The client directory as the launch copy of a file in `encoding` holds it.
+// Throws Exception when the directory has no form there, before anything is
+// written: a copy must never hold a corrupted folder.
+std::string ClientDirectoryIn(TextEncoding encoding, const std::string& client_dir) {
+  if (encoding == TextEncoding::kSingleByte) return client_dir;
+  if (encoding == TextEncoding::kUtf8) {
+    if (std::optional<std::string> utf8 = SystemTextToUtf8(client_dir)) return *utf8;
+  } else if (std::optional<std::u16string> utf16 = SystemTextToUtf16(client_dir)) {
+    return Utf16Bytes(*utf16, encoding);
+  }
+  throw Exception(FormatMessage1(
+      "Cannot write the client folder %s into a configuration file saved as Unicode", client_dir));
+}
+
+}  // namespace
 
 // The file goes through the rewrite a buffer at a time, so a launch needs the
-// same memory for a file of any size.
+// same memory for a file of any size. Its first bytes tell its encoding; they
+// are read, and the client directory converted, before the copy is opened, so
+// that a failure leaves an old copy as it was.
 void WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
                      const std::string& client_dir) {
   InputFile input(config_path);
-  OutputFile output(copy_path);
-  ConfigurationRewriter rewriter(
-      client_dir, AnsiUpperCaseTable(),
-      [&output](std::string_view piece) { output.Write(piece.data(), piece.size()); });
   char buffer[64 * 1024];
-  while (!rewriter.Done()) {
-    const size_t n = input.Read(buffer, sizeof buffer);
-    if (n == 0) break;
+  size_t n = 0;
+  std::optional<TextEncoding> encoding = EncodingOfStart({}, false);
+  while (!encoding) {
+    const size_t more = input.Read(buffer + n, sizeof buffer - n);
+    n += more;
+    encoding = EncodingOfStart(std::string_view(buffer, n), more == 0);
+  }
+  const std::string copy_dir = ClientDirectoryIn(*encoding, client_dir);
+  // Unicode text compares the ASCII letters alone.
+  const unsigned char* upper =
+      *encoding == TextEncoding::kSingleByte ? AnsiUpperCaseTable() : AsciiUpperCaseTable();
+
+  OutputFile output(copy_path);
+  ConfigurationRewriter rewriter(*encoding, copy_dir, upper, [&output](std::string_view piece) {
+    output.Write(piece.data(), piece.size());
+  });
+  while (n != 0 && !rewriter.Done()) {
     rewriter.Feed(std::string_view(buffer, n));
+    n = input.Read(buffer, sizeof buffer);
   }
   rewriter.Finish();
   output.Commit();

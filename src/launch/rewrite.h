@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,20 @@ inline constexpr std::string_view kPlaceholder = "%programfiles%\\Navision\\Axap
 // four characters before the final delimiter removed when it is at least 5
 // long, so ...\Axapta Client\Bin\ gives ...\Axapta Client\.
 std::string ClientDirectory(std::string_view client_path);
+
+// How a configuration file's text is encoded, as its first bytes tell.
+enum class TextEncoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be };
+
+// The encoding that the start of a file announces with a byte-order mark:
+// FF FE is UTF-16 LE, FE FF UTF-16 BE, EF BB BF UTF-8, and any other start is
+// single-byte text. Nothing while `start` is the beginning of a mark and the
+// file may go on (`complete` is false).
+std::optional<TextEncoding> EncodingOfStart(std::string_view start, bool complete);
+// The byte-order mark that begins a file in `encoding`: none for single-byte
+// text.
+std::string_view ByteOrderMark(TextEncoding encoding);
+// UTF-16 text as the bytes of `encoding`, one of the two UTF-16 ones.
+std::string Utf16Bytes(std::u16string_view text, TextEncoding encoding);
 
 // The launch copy of a configuration file, made in one pass:
 //   - the file's lines, each followed by CR LF: a line ends at CR LF, a lone
@@ -30,12 +45,26 @@ std::string ClientDirectory(std::string_view client_path);
 // pieces of at most `output_size` bytes. Between pieces it keeps no more of
 // the file than the start of a possible placeholder, so its memory does not
 // grow with the file. `upper` must outlive it.
+//
+// A file in a Unicode encoding begins with its byte-order mark, and so does
+// its copy. UTF-8 is read a byte at a time like single-byte text. UTF-16 is
+// read a 16-bit unit at a time by the same rules: a NUL, CR or LF is that
+// unit, `upper` maps the units below 256 and every other unit is its own upper
+// case, and the copy is written in the file's byte order. An odd last byte is
+// half a unit and no text.
 class ConfigurationRewriter {
  public:
   using Sink = std::function<void(std::string_view)>;
   static constexpr size_t kDefaultOutputSize = 64 * 1024;
 
+  // Single-byte text.
   ConfigurationRewriter(std::string_view client_dir, const unsigned char* upper, Sink sink,
+                        size_t output_size = kDefaultOutputSize);
+  // Text in `encoding`: the file is fed from its first byte, its mark
+  // included, and `client_dir` is already in the copy's encoding (without a
+  // mark). The copy's mark goes into the output at once.
+  ConfigurationRewriter(TextEncoding encoding, std::string_view client_dir,
+                        const unsigned char* upper, Sink sink,
                         size_t output_size = kDefaultOutputSize);
   ~ConfigurationRewriter();
   ConfigurationRewriter(const ConfigurationRewriter&) = delete;
@@ -50,8 +79,10 @@ class ConfigurationRewriter {
   // in the copy): the rest of the file changes nothing.
   bool Done() const;
 
- private:
+  // The rewrite of one encoding's text, in rewrite.cpp.
   class Pass;
+
+ private:
   std::unique_ptr<Pass> pass_;
 };
 

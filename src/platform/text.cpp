@@ -1,6 +1,18 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <array>
+
+const unsigned char* AsciiUpperCaseTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> upper{};
+    for (int c = 0; c < 256; ++c) {
+      upper[c] = static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+    }
+    return upper;
+  }();
+  return table.data();
+}
 
 std::string AsciiLowerCase(std::string_view text) {
   std::string lowered(text);

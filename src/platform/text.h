@@ -19,6 +19,9 @@ extern const char kPathDelimiter;
 // The system's upper-case mapping of the ANSI code page, one entry per byte
 // value (CharUpperBuffA on Windows; the ASCII letters on Linux).
 const unsigned char* AnsiUpperCaseTable();
+// The upper-case mapping of the ASCII letters alone, one entry per byte value:
+// the mapping of Unicode text, whose other letters no byte stands for.
+const unsigned char* AsciiUpperCaseTable();
 
 // A blank: any character whose code is 32 or less, as the program's command
 // line and its trimming count them.

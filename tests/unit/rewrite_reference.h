@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "launch/rewrite.h"
+
 // Lines of a text: a line ends at CR LF, a lone CR or a lone LF; a final line
 // ending starts no extra line; a NUL ends the text.
 std::vector<std::string> SplitLines(std::string_view text);
@@ -23,5 +25,17 @@ std::string ReplaceIgnoreCase(std::string_view text, std::string_view from, std:
 // replaced by `client_dir`, split into lines again and written with CR LF.
 std::string RewriteConfiguration(std::string_view content, std::string_view client_dir,
                                  const unsigned char* upper);
+
+// The same rewrite of a file in `encoding`, given from its first byte: the
+// mark is kept and the rest is its text. UTF-16 text is taken as 16-bit units
+// (an odd last byte is none), `upper` maps the units below 256 and every
+// other unit is its own upper case. `client_dir` is in the copy's encoding.
+std::string RewriteConfiguration(TextEncoding encoding, std::string_view content,
+                                 std::string_view client_dir, const unsigned char* upper);
+
+// Text written in `encoding`: single-byte text and UTF-8 as they are, UTF-16
+// as the bytes of its units (an ASCII text gives a unit per letter).
+std::string InEncoding(TextEncoding encoding, std::u16string_view text);
+std::string InEncoding(TextEncoding encoding, std::string_view ascii);
 
 #endif  // KOVRA_TESTS_REWRITE_REFERENCE_H_

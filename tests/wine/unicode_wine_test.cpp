@@ -1,0 +1,129 @@
+// The Windows build's launch of configuration files saved as UTF-16 and as
+// UTF-8 with a byte-order mark, with the client in a folder whose name is not
+// ASCII: the stored path is bytes of the prefix's ANSI code page (1252, where
+// Ø is D8), and the copy must hold the folder in the file's own encoding.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "wine_case.h"
+#include "wine_session.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The client as an administrator installs it, and as the store holds it.
+constexpr char kClientUnixTail[] = "/Program Files/\xC3\x98konomi/Axapta Client/Bin/ax32.exe";
+constexpr char kClientAnsi[] = "C:\\Program Files\\\xD8konomi\\Axapta Client\\Bin\\ax32.exe";
+
+enum class Form { kSingleByte, kUtf8, kUtf16Le, kUtf16Be };
+
+// `text`, ASCII but for Ø as "\xD8", in the form's encoding without a mark.
+std::string Encoded(Form form, const std::string& text) {
+  std::string bytes;
+  for (const char c : text) {
+    const bool o_slash = c == '\xD8';
+    switch (form) {
+      case Form::kSingleByte:
+        bytes += c;
+        break;
+      case Form::kUtf8:
+        bytes += o_slash ? "\xC3\x98"s : std::string(1, c);
+        break;
+      case Form::kUtf16Le:
+        bytes += std::string{c, '\0'};
+        break;
+      case Form::kUtf16Be:
+        bytes += std::string{'\0', c};
+        break;
+    }
+  }
+  return bytes;
+}
+
+std::string Mark(Form form) {
+  switch (form) {
+    case Form::kUtf8:
+      return "\xEF\xBB\xBF";
+    case Form::kUtf16Le:
+      return "\xFF\xFE";
+    case Form::kUtf16Be:
+      return "\xFE\xFF";
+    case Form::kSingleByte:
+      break;
+  }
+  return "";
+}
+
+// The temporary folder and the arguments the recording client was given.
+std::string RecordedTemp(const std::string& client_unix) {
+  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("temp=", 0) == 0) return line.substr(5);
+  }
+  return "";
+}
+
+std::vector<std::string> RecordedArguments(const std::string& client_unix) {
+  std::vector<std::string> arguments;
+  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("arg=", 0) == 0) arguments.push_back(line.substr(4));
+  }
+  return arguments;
+}
+
+class WineUnicode : public WineCase {
+ protected:
+  void TearDown() override { fs::remove_all(DriveC() + "/Program Files/\xC3\x98konomi"); }
+};
+
+}  // namespace
+
+TEST_F(WineUnicode, TheCopyKeepsTheFilesEncodingAndTheFolderItsLetters) {
+  const std::string client_unix = DriveC() + kClientUnixTail;
+  fs::create_directories(fs::path(client_unix).parent_path());
+  fs::copy_file(WINE_RECORDING_CLIENT, client_unix, fs::copy_options::overwrite_existing);
+  ImportRegistry(
+      "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n"
+      "\"ax32.exe\"=" +
+      RegString(kClientAnsi) + "\r\n");
+
+  const std::string text =
+      "[Client]\r\nbin=%ProgramFiles%\\NAVISION\\axapta client\\Bin\n"
+      "log=%programfiles%\\Navision\\Axapta Client\rcaption=\xD8konomi";
+  const std::string copy_text =
+      "[Client]\r\nbin=C:\\Program Files\\\xD8konomi\\Axapta Client\\\\Bin\r\n"
+      "log=C:\\Program Files\\\xD8konomi\\Axapta Client\\\r\ncaption=\xD8konomi\r\n";
+  const struct {
+    const char* label;
+    Form form;
+  } cases[] = {
+      {"UTF-16 LE", Form::kUtf16Le},
+      {"UTF-16 BE", Form::kUtf16Be},
+      {"UTF-8 with a mark", Form::kUtf8},
+      {"single-byte", Form::kSingleByte},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(client_unix + ".record");
+    fs::remove(client_unix + ".copy");
+    const std::string config = At("Prod.kovra");
+    const std::string file = Mark(c.form) + Encoded(c.form, text);
+    WriteFileBytes(config, file);
+
+    EXPECT_EQ(StartKovraConfig({WindowsPath(config)}).Wait(60).exit_code, 0);
+    ASSERT_TRUE(WaitForFile(client_unix + ".record")) << "the client was not started";
+    const std::string copy = RecordedTemp(client_unix) + "AxaptaStart.Prod.kovra";
+    EXPECT_EQ(RecordedArguments(client_unix), std::vector<std::string>{copy});
+    EXPECT_EQ(testing::PrintToString(ReadFileBytes(client_unix + ".copy")),
+              testing::PrintToString(Mark(c.form) + Encoded(c.form, copy_text)));
+    EXPECT_EQ(ReadFileBytes(config), file);
+  }
+}
