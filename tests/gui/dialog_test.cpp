@@ -121,9 +121,10 @@ TEST(Dialog, SaveWritesTheRegistrationWithTheFieldAndEnds) {
   }
 }
 
-// Neither button is a default or a cancel button, and the close button only
-// closes.
-TEST(Dialog, EnterAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
+// Neither button is a default or a cancel button: Enter in the field and
+// Escape anywhere press nothing (Enter on a focused button presses that one,
+// see FormKeys). The close button only closes.
+TEST(Dialog, EnterInTheFieldAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
   Sandbox box;
   box.Register("/opt/a/Bin/ax32");
   const std::string before = ReadBytes(box.StorePath());
@@ -135,8 +136,8 @@ TEST(Dialog, EnterAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
   Keys(dialog, {"End"});
   Type(dialog, "-changed");
   Keys(dialog, {"Return", "Escape", "KP_Enter"});
-  // Tab to each button in turn: Enter and Escape press neither.
-  Keys(dialog, {"Tab", "Return", "Escape", "Tab", "Return", "Escape"});
+  // Tab to each button in turn: Escape presses neither.
+  Keys(dialog, {"Tab", "Escape", "Tab", "Escape"});
   Screenshot("dialog-enter-escape");
   EXPECT_TRUE(run.Running());
   EXPECT_EQ(WaitForWindow(kDialog), dialog);

@@ -6,6 +6,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/posix/ui/kovra_icon.xpm"
@@ -30,9 +31,22 @@ bool OpenDisplay(std::string* why_not) {
   }
   fl_open_display(display);
   Fl::scheme("gtk+");
+  // Every window made from here on: the form, the file chooser, the error box.
+  Fl_Window::default_xclass(kWindowClass);
   SetDefaultIcon();
   opened = true;
   return true;
+}
+
+int FittingFontSize(const std::vector<FittedCaption>& captions) {
+  for (int size = kFontSize; size > kSmallestFontSize; --size) {
+    fl_font(FL_HELVETICA, size);
+    const bool fits = std::all_of(captions.begin(), captions.end(), [](const FittedCaption& c) {
+      return fl_width(c.text.c_str()) <= c.width - 2 * kCaptionRoom;
+    });
+    if (fits) return size;
+  }
+  return kSmallestFontSize;
 }
 
 void CentreOnScreen(Fl_Window& window) {

@@ -8,6 +8,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 #include <FL/filename.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <memory>
@@ -55,6 +56,29 @@ class FltkEdit : public TEdit {
   Fl_Input* widget_;  // owned by the window
 };
 
+// A push button. FLTK presses a focused button on Space only; Enter is left
+// to the window, where no button claims it. On Windows Enter presses the push
+// button that has the focus too, so here it does, with Shift or Ctrl held as
+// well (Alt+Enter is another command there).
+class PushButton : public Fl_Button {
+ public:
+  using Fl_Button::Fl_Button;
+
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && Fl::focus() == this && IsEnter(Fl::event_key()) &&
+        !(Fl::event_state() & (FL_ALT | FL_META))) {
+      simulate_key_action();
+      set_changed();
+      do_callback();
+      return 1;
+    }
+    return Fl_Button::handle(event);
+  }
+
+ private:
+  static bool IsEnter(int key) { return key == FL_Enter || key == FL_KP_Enter; }
+};
+
 class FltkButton : public TButton {
  public:
   FltkButton(Fl_Button* widget, TNotifyEvent on_click) : on_click_(std::move(on_click)) {
@@ -82,8 +106,10 @@ class FltkForm : public FormWindow {
   }
 
   TLabel* AddLabel(const TBounds& b, const std::string& caption) override {
-    window_.add(new PlainText(b.left, b.top, b.width, b.height, caption,
-                              FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE));
+    auto* widget = new PlainText(b.left, b.top, b.width, b.height, caption,
+                                 FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+    window_.add(widget);
+    texts_.push_back(widget);
     labels_.push_back(std::make_unique<FltkLabel>());
     return labels_.back().get();
   }
@@ -93,17 +119,19 @@ class FltkForm : public FormWindow {
     widget->textfont(FL_HELVETICA);
     widget->textsize(kFontSize);
     window_.add(widget);
+    fields_.push_back(widget);
     edits_.push_back(std::make_unique<FltkEdit>(widget));
     edits_.back()->SetText(text);
     return edits_.back().get();
   }
 
   TButton* AddButton(const TBounds& b, const std::string& caption, TNotifyEvent on_click) override {
-    auto* widget = new Fl_Button(b.left, b.top, b.width, b.height);
+    auto* widget = new PushButton(b.left, b.top, b.width, b.height);
     widget->copy_label(LiteralLabel(caption).c_str());
     widget->labelfont(FL_HELVETICA);
     widget->labelsize(kFontSize);
     window_.add(widget);
+    button_captions_.push_back({widget, caption});
     buttons_.push_back(std::make_unique<FltkButton>(widget, std::move(on_click)));
     return buttons_.back().get();
   }
@@ -111,6 +139,7 @@ class FltkForm : public FormWindow {
   void Close() override { window_.hide(); }
 
   void ShowAndRun() {
+    UseFittingFont();
     CentreOnScreen(window_);
     ShowAndWait(window_);
   }
@@ -123,7 +152,30 @@ class FltkForm : public FormWindow {
     window->hide();
   }
 
+  // One font for the whole form, as on Windows, at the size that fits every
+  // button's caption (see FittingFontSize). A label is as wide as its caption,
+  // as on Windows too: with nothing beside it, it shows the caption whole
+  // rather than cut.
+  void UseFittingFont() {
+    std::vector<FittedCaption> captions;
+    for (const auto& [button, caption] : button_captions_)
+      captions.push_back({caption, button->w()});
+    const int size = FittingFontSize(captions);
+    for (const auto& [button, caption] : button_captions_) button->labelsize(size);
+    for (Fl_Input* field : fields_) field->textsize(size);
+    fl_font(FL_HELVETICA, size);
+    for (PlainText* text : texts_) {
+      text->labelsize(size);
+      const int width = static_cast<int>(fl_width(text->text().c_str())) + 1;
+      text->size(std::max(text->w(), width), text->h());
+    }
+  }
+
   Fl_Window window_;  // owns the widgets; declared first, so destroyed last
+  // The window's widgets whose font is chosen when the form is shown.
+  std::vector<PlainText*> texts_;
+  std::vector<Fl_Input*> fields_;
+  std::vector<std::pair<Fl_Button*, std::string>> button_captions_;
   std::vector<std::unique_ptr<FltkLabel>> labels_;
   std::vector<std::unique_ptr<FltkEdit>> edits_;
   std::vector<std::unique_ptr<FltkButton>> buttons_;
