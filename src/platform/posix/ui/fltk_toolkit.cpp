@@ -3,11 +3,13 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Browser.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 #include <FL/filename.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -210,14 +212,97 @@ void PutCursorAtEndOfName(Fl_Window& chooser) {
   if (auto* name = FindChild<Fl_File_Input>(chooser)) name->position(name->size());
 }
 
-// The chooser adds "All Files" and "Custom Filter" to the filters it is
-// given; the dialog offers only its own.
-void KeepOnlyOwnFilters(Fl_Window& chooser, const std::string& filter) {
-  auto* filters = FindChild<Fl_Choice>(chooser);
-  if (filters == nullptr || filter.empty()) return;
-  const int own = 1 + static_cast<int>(std::count(filter.begin(), filter.end(), '\t'));
-  while (filters->size() - 1 > own) filters->remove(own);
+// `text` as a menu item shows it as it stands: a menu reads "@..." as a
+// symbol and '&' as a shortcut mark.
+std::string LiteralMenuText(const std::string& text) {
+  std::string out;
+  for (char c : LiteralLabel(text)) {
+    if (c == '&') out += '&';
+    out += c;
+  }
+  return out;
 }
+
+// The chooser's filters as Windows shows them. The chooser adds "All Files"
+// and "Custom Filter" to the filters it is given; the dialog offers only its
+// own. It shows each in its own notation, "Axapta [ax.exe] ({ax32.exe,ax32})",
+// cut off in its closed box; here each shows its description as it stands.
+// The chooser reads the pattern back from the text of the filter picked, which
+// now holds none, so the filter box gets a callback of its own that filters
+// the list by the entry's pattern.
+class OwnFilters {
+ public:
+  OwnFilters(Fl_File_Chooser& chooser, std::vector<FilterEntry> entries)
+      : chooser_(chooser), entries_(std::move(entries)) {}
+
+  void Apply(Fl_Window& window) {
+    auto* filters = FindChild<Fl_Choice>(window);
+    list_ = FindChild<Fl_File_Browser>(window);
+    if (filters == nullptr || list_ == nullptr || entries_.empty()) return;
+    const int own = static_cast<int>(entries_.size());
+    while (filters->size() - 1 > own) filters->remove(own);
+    for (int i = 0; i < own && i < filters->size() - 1; ++i) {
+      filters->replace(i, LiteralMenuText(entries_[static_cast<size_t>(i)].description).c_str());
+    }
+    filters->callback(&OwnFilters::Picked, this);
+    MakeRoomForLabel(*filters);
+    window.redraw();
+  }
+
+ private:
+  // The box's label, "Filtype:", is longer than the chooser's own and would
+  // touch the window's edge: the box gives up room on its left for it.
+  static void MakeRoomForLabel(Fl_Widget& box) {
+    constexpr int kMargin = 8;
+    fl_font(box.labelfont(), box.labelsize());
+    const int needed = kMargin + static_cast<int>(fl_width(box.label())) + 4;
+    const int shift = needed - box.x();
+    if (shift > 0 && shift < box.w() / 2)
+      box.resize(box.x() + shift, box.y(), box.w() - shift, box.h());
+  }
+
+  static void Picked(Fl_Widget* widget, void* data) {
+    auto* self = static_cast<OwnFilters*>(data);
+    const int picked = static_cast<Fl_Choice*>(widget)->value();
+    if (picked < 0 || picked >= static_cast<int>(self->entries_.size())) return;
+    self->list_->filter(self->entries_[static_cast<size_t>(picked)].pattern.c_str());
+    self->chooser_.rescan_keep_filename();
+  }
+
+  Fl_File_Chooser& chooser_;
+  std::vector<FilterEntry> entries_;
+  Fl_File_Browser* list_ = nullptr;
+};
+
+// The chooser's own words in Danish, as a Danish Windows file dialog has
+// them. They are the chooser's static texts, read when a chooser is made;
+// FLTK takes them as UTF-8.
+void UseDanishChooserTexts() {
+  Fl_File_Chooser::show_label = "Filtype:";
+  Fl_File_Chooser::filename_label = "Filnavn:";
+  Fl_File_Chooser::favorites_label = "Foretrukne";
+  Fl_File_Chooser::add_favorites_label = "F\xc3\xb8j til Foretrukne";  // Føj
+  Fl_File_Chooser::manage_favorites_label = "Organiser Foretrukne";
+  Fl_File_Chooser::filesystems_label = "Denne computer";
+  Fl_File_Chooser::new_directory_label = "Navn p\xc3\xa5 den nye mappe:";  // på
+  Fl_File_Chooser::new_directory_tooltip = "Opret ny mappe";
+  Fl_File_Chooser::preview_label = "Eksempel";
+  Fl_File_Chooser::hidden_label = "Vis skjulte filer";
+  Fl_File_Chooser::all_files_label = "Alle filer (*)";
+  Fl_File_Chooser::custom_filter_label = "Brugerdefineret filter";
+  Fl_File_Chooser::existing_file_label = "Filen findes allerede. Vil du erstatte den?";
+  Fl_File_Chooser::save_label = "Gem";
+  // The chooser's Cancel, and the buttons of the boxes it may ask with.
+  fl_cancel = "Annuller";
+  fl_close = "Luk";
+  fl_yes = "Ja";
+  fl_no = "Nej";
+}
+
+// The chooser's confirm button, as on Windows.
+constexpr const char* kOpenLabel =
+    "\xc3\x85"
+    "bn";  // Åbn
 
 class FltkToolkit : public Toolkit {
  public:
@@ -237,7 +322,9 @@ class FltkToolkit : public Toolkit {
     const std::string filter = FltkFilter(options.filter);
     Fl_File_Chooser chooser(directory.c_str(), filter.c_str(), Fl_File_Chooser::CREATE,
                             options.title.c_str());
+    chooser.ok_label(kOpenLabel);
     chooser.preview(0);
+    OwnFilters filters(chooser, FilterEntries(options.filter));
     if (!options.file_name.empty()) {
       std::string start = directory;
       if (start.back() != '/') start += '/';
@@ -246,7 +333,7 @@ class FltkToolkit : public Toolkit {
     chooser.show();
     if (Fl_Window* window = Fl::first_window()) {  // the chooser's, modal and just shown
       PutCursorAtEndOfName(*window);
-      KeepOnlyOwnFilters(*window, filter);
+      filters.Apply(*window);
     }
     while (chooser.shown()) Fl::wait();
     const char* chosen = chooser.count() > 0 ? chooser.value() : nullptr;
@@ -260,6 +347,7 @@ class FltkToolkit : public Toolkit {
 
 Toolkit* OpenFltkToolkit(std::string* why_not) {
   if (!OpenDisplay(why_not)) return nullptr;
+  UseDanishChooserTexts();
   static FltkToolkit toolkit;
   return &toolkit;
 }
