@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "desktop.h"
@@ -72,6 +75,21 @@ std::vector<std::pair<int, int>> Changed(const Gray& before, const Gray& after, 
   return changed;
 }
 
+// The window's image once it is drawn as `ready` wants it: the same in two
+// captures in a row, since the program draws while the test looks. Bounded:
+// the last capture when it never settles.
+template <class Ready>
+Gray SettledImage(const std::string& window, int width, Ready ready) {
+  std::string last;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    std::string now = GrayPixels(window);
+    if (now == last && ready(Gray(now, width))) break;
+    last = std::move(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return Gray(last, width);
+}
+
 std::string StoredPath(const Sandbox& box) {
   return StoreData(box.StorePath(), kCommandKey, "ax32.exe");
 }
@@ -89,8 +107,18 @@ TEST(FormLook, EveryCaptionFitsItsControlWithRoomForTheFocusFrame) {
   ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
   const Geometry g = WindowGeometry(dialog);
   ASSERT_EQ(g.width, 499);
+  const struct {
+    const char* label;
+    Box bounds;
+  } buttons[] = {
+      {"Gennemse...", {416, 23, 75, 25}},
+      {"Gem konfiguration", {168, 72, 115, 25}},
+  };
   // The focus starts in the field; each Tab moves it to the next button.
-  const Gray unfocused(GrayPixels(dialog), g.width);
+  const Gray unfocused = SettledImage(dialog, g.width, [&](const Gray& image) {
+    return !InkIn(image, buttons[0].bounds, 2).empty() &&
+           !InkIn(image, buttons[1].bounds, 2).empty();
+  });
   Screenshot("form-look-unfocused");
 
   const Ink label = InkIn(unfocused, {0, 0, 160, 24}, 0);
@@ -99,21 +127,16 @@ TEST(FormLook, EveryCaptionFitsItsControlWithRoomForTheFocusFrame) {
   EXPECT_GE(label.top, 8);
   EXPECT_LT(label.bottom, 8 + 13) << "the label's caption runs below the label";
 
-  const struct {
-    const char* label;
-    Box bounds;
-  } buttons[] = {
-      {"Gennemse...", {416, 23, 75, 25}},
-      {"Gem konfiguration", {168, 72, 115, 25}},
-  };
   // Windows' dialog font leaves the caption well clear of a button's focus
   // rectangle, which sits 3 or 4 pixels inside the frame.
   constexpr int kRoomToFrame = 6;
   for (const auto& b : buttons) {
-    Keys(dialog, {"Tab"});
-    const Gray focused(GrayPixels(dialog), g.width);
-    Screenshot("form-look-focused-" + std::string(b.label));
     const Box& r = b.bounds;
+    Keys(dialog, {"Tab"});
+    const Gray focused = SettledImage(dialog, g.width, [&](const Gray& image) {
+      return Changed(unfocused, image, r).size() > 20;
+    });
+    Screenshot("form-look-focused-" + std::string(b.label));
     const Ink ink = InkIn(unfocused, r, 2);
     ASSERT_FALSE(ink.empty()) << b.label << ": no caption drawn";
     EXPECT_GE(ink.left - r.left, kRoomToFrame) << b.label << ": text too near the left frame";
