@@ -13,12 +13,6 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string kDialog = "KOVRA Konfiguration";
-const std::string kChooser = "Find ax32.exe";
-// The error box's caption: the application title of "kovra_config".
-const std::string kErrorBox = "kovra_config";
-const std::string kCommandKey = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
-
 // The centres of the form's controls, in its client area.
 constexpr int kFieldX = 8 + 401 / 2, kFieldY = 24 + 21 / 2;
 constexpr int kBrowseX = 416 + 75 / 2, kBrowseY = 23 + 25 / 2;
@@ -44,10 +38,6 @@ void ReplaceField(const std::string& dialog, const std::string& text) {
   Click(dialog, kFieldX, kFieldY);
   Keys(dialog, {"ctrl+a", "BackSpace"});
   if (!text.empty()) Type(dialog, text);
-}
-
-std::string StoredPath(const Sandbox& box) {
-  return StoreData(box.StorePath(), kCommandKey, "ax32.exe");
 }
 
 }  // namespace

@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "desktop.h"
-#include "platform/posix/regfile.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-const std::string kDialog = "KOVRA Konfiguration";
-const std::string kChooser = "Find ax32.exe";
-const std::string kErrorBox = "kovra_config";
-const std::string kCommandKey = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
 // The window class: the program's name as the instance, and capitalised as
 // the class, which the dialog's desktop entry names (StartupWMClass).
 const std::string kWindowClass = "WM_CLASS(STRING) = \"kovra_config\", \"Kovra_config\"";
@@ -88,10 +83,6 @@ Gray SettledImage(const std::string& window, int width, Ready ready) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return Gray(last, width);
-}
-
-std::string StoredPath(const Sandbox& box) {
-  return StoreData(box.StorePath(), kCommandKey, "ax32.exe");
 }
 
 }  // namespace
