@@ -213,3 +213,28 @@ TEST(FormKeys, EnterPressesTheFocusedButton) {
     EXPECT_EQ(StoredPath(box), bin + "/ax32-typed\0"s);
   }
 }
+
+// In the file chooser too, Enter presses the focused button: on Annuller it
+// cancels, where the chooser's own Return button would take the name.
+TEST(FormKeys, EnterOnTheChoosersCancelCancels) {
+  Sandbox box;
+  const std::string bin = box.path("Bin");
+  std::filesystem::create_directories(bin);
+  box.Register(bin + "/ax32");
+  GuiRun run(box, {});
+  const std::string dialog = WaitForWindow(kDialog);
+  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+
+  Keys(dialog, {"Tab", "Return"});
+  const std::string chooser = WaitForWindow(kChooser);
+  ASSERT_FALSE(chooser.empty());
+  // The chooser opens with the focus in its name field, ahead of Åbn and
+  // Annuller. A name typed there is what Åbn would take.
+  Type(chooser, "other");
+  Keys(chooser, {"Tab", "Tab", "Return"});
+  EXPECT_TRUE(WaitForNoWindow(kChooser)) << "Enter on Annuller left the chooser open";
+  // Save: the field as it was before the chooser.
+  Keys(dialog, {"Tab", "Return"});
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(StoredPath(box), bin + "/ax32\0"s);
+}

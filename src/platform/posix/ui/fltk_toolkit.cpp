@@ -58,29 +58,6 @@ class FltkEdit : public TEdit {
   Fl_Input* widget_;  // owned by the window
 };
 
-// A push button. FLTK presses a focused button on Space only; Enter is left
-// to the window, where no button claims it. On Windows Enter presses the push
-// button that has the focus too, so here it does, with Shift or Ctrl held as
-// well (Alt+Enter is another command there).
-class PushButton : public Fl_Button {
- public:
-  using Fl_Button::Fl_Button;
-
-  int handle(int event) override {
-    if (event == FL_KEYBOARD && Fl::focus() == this && IsEnter(Fl::event_key()) &&
-        !(Fl::event_state() & (FL_ALT | FL_META))) {
-      simulate_key_action();
-      set_changed();
-      do_callback();
-      return 1;
-    }
-    return Fl_Button::handle(event);
-  }
-
- private:
-  static bool IsEnter(int key) { return key == FL_Enter || key == FL_KP_Enter; }
-};
-
 class FltkButton : public TButton {
  public:
   FltkButton(Fl_Button* widget, TNotifyEvent on_click) : on_click_(std::move(on_click)) {
@@ -128,7 +105,7 @@ class FltkForm : public FormWindow {
   }
 
   TButton* AddButton(const TBounds& b, const std::string& caption, TNotifyEvent on_click) override {
-    auto* widget = new PushButton(b.left, b.top, b.width, b.height);
+    auto* widget = new Fl_Button(b.left, b.top, b.width, b.height);
     widget->copy_label(LiteralLabel(caption).c_str());
     widget->labelfont(FL_HELVETICA);
     widget->labelsize(kFontSize);
