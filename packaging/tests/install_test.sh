@@ -51,6 +51,7 @@ case_entries() {
   grep -qx 'MimeType=application/x-kovra;' "$launcher" || fail "launcher's MimeType"
   grep -qx 'NoDisplay=true' "$launcher" || fail "launcher is shown in the menus"
   grep -qx "Exec=\"$INSTALLED/bin/kovra_config\"" "$dialog" || fail "dialog's Exec"
+  grep -qx 'StartupWMClass=Kovra_config' "$dialog" || fail "dialog's StartupWMClass"
   if grep -q '^NoDisplay=true' "$dialog"; then fail "dialog entry is hidden"; fi
 }
 
@@ -93,6 +94,10 @@ case_dialog_entry() {
   gio launch "$INSTALLED/share/applications/kovra_config-dialog.desktop"
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^KOVRA Konfiguration$') ||
     fail "no dialog window"
+  # A taskbar matches the window to the entry by the class the entry names.
+  class=$(sed -n 's/^StartupWMClass=//p' "$INSTALLED/share/applications/kovra_config-dialog.desktop")
+  xprop -id "$window" WM_CLASS | grep -q ", \"$class\"\$" ||
+    fail "dialog's window class: $(xprop -id "$window" WM_CLASS)"
   xdotool windowclose "$window"
 }
 

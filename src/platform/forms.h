@@ -17,16 +17,19 @@
 //   position the form was designed at is not used.
 // - Background in the colour of button faces; every control in the
 //   platform's 8-point sans-serif ("MS Sans Serif", height -11, on Windows;
-//   FL_HELVETICA at 11 pixels in FLTK), window-text colour.
+//   FL_HELVETICA at 11 pixels in FLTK, or smaller where the system's
+//   sans-serif is wider, so that every button's caption leaves room for the
+//   focus rectangle on either side), window-text colour. A label is at least
+//   as wide as its caption.
 // - The window shows the application's icon (the icon resource "MAINICON" on
 //   Windows; the program's own icon image on Linux).
 // - Controls are placed at their bounds, relative to the client area. They
 //   are created in tab order: Tab and Shift+Tab move the focus between the
 //   edits and buttons in creation order (labels take no focus), and when the
 //   form is first shown the first edit or button has the focus.
-// - No button is a default or a cancel button. Enter and Escape press no
-//   button, and Escape does not close the form. A button is pressed by a
-//   mouse click, or by Space while it has the focus.
+// - No button is a default or a cancel button. Enter in an edit and Escape
+//   anywhere press no button, and Escape does not close the form. A button
+//   is pressed by a mouse click, or by Space or Enter while it has the focus.
 // - Closing the form by its close button, the system menu or Alt+F4 only
 //   closes it: no handler runs, nothing is saved.
 // - Close() closes the form; called from a click handler, the form goes once

@@ -183,6 +183,10 @@ SmallScreen::~SmallScreen() {
   waitpid(pid_, nullptr, 0);
 }
 
+std::string StoredPath(const Sandbox& box) {
+  return StoreData(box.StorePath(), "\\Axapta.Dravelo.AXCFile\\shell\\open\\command", "ax32.exe");
+}
+
 std::string CommandOutput(const std::vector<std::string>& args) { return Command(args).text; }
 
 std::string WaitForWindow(const std::string& name) {

@@ -12,6 +12,15 @@
 
 #include "../e2e/program.h"
 
+// The program's windows, by their captions; the error box's is the
+// application title of "kovra_config".
+inline const std::string kDialog = "KOVRA Konfiguration";
+inline const std::string kChooser = "Find ax32.exe";
+inline const std::string kErrorBox = "kovra_config";
+
+// The client path in `box`'s store, as its bytes (with the NUL that ends it).
+std::string StoredPath(const Sandbox& box);
+
 // The program under test, running with the display, in `box`'s sandbox.
 class GuiRun {
  public:

@@ -13,12 +13,6 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string kDialog = "KOVRA Konfiguration";
-const std::string kChooser = "Find ax32.exe";
-// The error box's caption: the application title of "kovra_config".
-const std::string kErrorBox = "kovra_config";
-const std::string kCommandKey = "\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
-
 // The centres of the form's controls, in its client area.
 constexpr int kFieldX = 8 + 401 / 2, kFieldY = 24 + 21 / 2;
 constexpr int kBrowseX = 416 + 75 / 2, kBrowseY = 23 + 25 / 2;
@@ -44,10 +38,6 @@ void ReplaceField(const std::string& dialog, const std::string& text) {
   Click(dialog, kFieldX, kFieldY);
   Keys(dialog, {"ctrl+a", "BackSpace"});
   if (!text.empty()) Type(dialog, text);
-}
-
-std::string StoredPath(const Sandbox& box) {
-  return StoreData(box.StorePath(), kCommandKey, "ax32.exe");
 }
 
 }  // namespace
@@ -121,9 +111,10 @@ TEST(Dialog, SaveWritesTheRegistrationWithTheFieldAndEnds) {
   }
 }
 
-// Neither button is a default or a cancel button, and the close button only
-// closes.
-TEST(Dialog, EnterAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
+// Neither button is a default or a cancel button: Enter in the field and
+// Escape anywhere press nothing (Enter on a focused button presses that one,
+// see FormKeys). The close button only closes.
+TEST(Dialog, EnterInTheFieldAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
   Sandbox box;
   box.Register("/opt/a/Bin/ax32");
   const std::string before = ReadBytes(box.StorePath());
@@ -135,8 +126,8 @@ TEST(Dialog, EnterAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
   Keys(dialog, {"End"});
   Type(dialog, "-changed");
   Keys(dialog, {"Return", "Escape", "KP_Enter"});
-  // Tab to each button in turn: Enter and Escape press neither.
-  Keys(dialog, {"Tab", "Return", "Escape", "Tab", "Return", "Escape"});
+  // Tab to each button in turn: Escape presses neither.
+  Keys(dialog, {"Tab", "Escape", "Tab", "Escape"});
   Screenshot("dialog-enter-escape");
   EXPECT_TRUE(run.Running());
   EXPECT_EQ(WaitForWindow(kDialog), dialog);

@@ -23,3 +23,24 @@ TEST(FltkFilter, TurnsTheVclNotationIntoTheChoosers) {
   };
   for (const auto& c : cases) EXPECT_EQ(FltkFilter(c.vcl), c.fltk) << c.vcl;
 }
+
+// The entries the chooser shows: each description verbatim, parentheses and
+// all, beside the pattern it filters by.
+TEST(FilterEntries, KeepEachDescriptionAsItStands) {
+  static const struct {
+    const char* vcl;
+    std::vector<FilterEntry> entries;
+  } cases[] = {
+      {"Axapta (ax.exe)|ax32.exe", {{"Axapta (ax.exe)", "{ax32.exe,ax32}"}}},
+      {"A (x) & @b|a.x|B|b.x", {{"A (x) & @b", "a.x"}, {"B", "b.x"}}},
+      {"Lonely description", {}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<FilterEntry> entries = FilterEntries(c.vcl);
+    ASSERT_EQ(entries.size(), c.entries.size()) << c.vcl;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].description, c.entries[i].description) << c.vcl;
+      EXPECT_EQ(entries[i].pattern, c.entries[i].pattern) << c.vcl;
+    }
+  }
+}

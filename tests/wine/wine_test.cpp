@@ -379,8 +379,9 @@ TEST_F(WineTest, BrowseFillsTheFieldFromTheOpenDialog) {
   }
 }
 
-// Tab walks the tab order; Enter and Escape press no button and do not close
-// the form, in the field or on a button; the close button saves nothing.
+// Tab walks the tab order; Enter in the field and Escape anywhere press no
+// button and do not close the form (Enter on a focused button presses it, see
+// DialogKeys); the close button saves nothing.
 TEST_F(WineTest, EnterAndEscapePressNothing) {
   StoreClientPath(RegString("C:\\old\\ax32.exe"));
   Started program = StartKovraConfig({});
@@ -388,8 +389,8 @@ TEST_F(WineTest, EnterAndEscapePressNothing) {
                                                 "focus",  "key",    "enter",
                                                 "key",    "escape", "sync",
                                                 "key",    "tab",    "focus",
-                                                "key",    "tab",    "focus",
-                                                "key",    "enter",  "key",
+                                                "key",    "escape", "key",
+                                                "tab",    "focus",  "key",
                                                 "escape", "sync",   "dump",
                                                 "close",  "gone"});
   EXPECT_EQ(robot.exit_code, 0) << robot.output;

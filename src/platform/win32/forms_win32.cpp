@@ -1,7 +1,7 @@
 // The dialog's window services as real Win32 windows: one window class for
 // forms, the system's STATIC, EDIT and BUTTON controls, a message loop with
-// IsDialogMessage for the keyboard (Tab, Shift+Tab, Space), and
-// GetOpenFileNameA for the browse dialog.
+// IsDialogMessage for the keyboard (Tab, Shift+Tab, Space; Enter on a button
+// is the form's own), and GetOpenFileNameA for the browse dialog.
 
 #include <algorithm>
 #include <memory>
@@ -52,12 +52,14 @@ class Win32Edit : public TEdit {
 
 class Win32Button : public TButton {
  public:
-  explicit Win32Button(TNotifyEvent on_click) : on_click_(std::move(on_click)) {}
+  Win32Button(HWND hwnd, TNotifyEvent on_click) : hwnd_(hwnd), on_click_(std::move(on_click)) {}
+  HWND hwnd() const { return hwnd_; }
   void Click() const {
     if (on_click_) on_click_();
   }
 
  private:
+  HWND hwnd_;
   TNotifyEvent on_click_;
 };
 
@@ -76,6 +78,8 @@ class Win32Form : public FormWindow {
   HWND hwnd() const { return hwnd_; }
   bool closed() const { return hwnd_ == nullptr; }
   void ShowCentred();
+  // Enter pressed on one of the form's buttons clicks it.
+  void PressOnEnter(const MSG& message);
 
  private:
   static void RegisterFormClass();
@@ -187,8 +191,8 @@ TButton* Win32Form::AddButton(const TBounds& bounds, const std::string& caption,
                               TNotifyEvent on_click) {
   // BS_PUSHBUTTON, never BS_DEFPUSHBUTTON: Enter presses no button.
   const int id = kFirstButtonId + static_cast<int>(buttons_.size());
-  AddControl("BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, 0, bounds, id);
-  buttons_.push_back(std::make_unique<Win32Button>(std::move(on_click)));
+  HWND button = AddControl("BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, 0, bounds, id);
+  buttons_.push_back(std::make_unique<Win32Button>(button, std::move(on_click)));
   return buttons_.back().get();
 }
 
@@ -252,6 +256,22 @@ void Win32Form::OnCommand(int id, int code) {
   buttons_[static_cast<size_t>(index)]->Click();
 }
 
+// In a dialog, Enter presses the push button that has the focus: the dialog
+// manager makes it the default one while it has the focus. The form's
+// buttons are never default ones, so the press is made here, as the button's
+// click, once for each press of the key (not again while it repeats).
+void Win32Form::PressOnEnter(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return;
+  if ((HIWORD(message.lParam) & KF_REPEAT) != 0) return;
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    if (buttons_[i]->hwnd() != message.hwnd || message.hwnd == nullptr) continue;
+    const int id = kFirstButtonId + static_cast<int>(i);
+    SendMessageA(hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(message.hwnd));
+    return;
+  }
+}
+
 // The focus leaves with the window and comes back to the same control.
 void Win32Form::OnActivate(bool active) {
   if (!active) {
@@ -277,11 +297,10 @@ std::string SystemFilter(const std::string& filter) {
   return result;
 }
 
-// Enter and Escape on the form or one of its controls. They are dropped
-// before the dialog manager sees them: it would press a push button that has
-// the focus on Enter (it makes the focused button the default one) and send
-// IDOK and IDCANCEL otherwise, and the form has neither a default nor a
-// cancel button.
+// Enter and Escape on the form or one of its controls. They are kept from
+// the dialog manager, which would send IDOK and IDCANCEL for them, and the
+// form has neither a default nor a cancel button; Enter on a button presses
+// that button (Win32Form::PressOnEnter).
 bool IsEnterOrEscapeOn(HWND form, const MSG& message) {
   switch (message.message) {
     case WM_KEYDOWN:
@@ -313,7 +332,10 @@ class Win32Toolkit : public Toolkit {
     form.ShowCentred();
     MSG message;
     while (!form.closed() && GetMessageA(&message, /*hWnd=*/nullptr, 0, 0) > 0) {
-      if (!form.closed() && IsEnterOrEscapeOn(form.hwnd(), message)) continue;
+      if (!form.closed() && IsEnterOrEscapeOn(form.hwnd(), message)) {
+        form.PressOnEnter(message);
+        continue;
+      }
       // The dialog manager's keyboard: Tab and Shift+Tab through the
       // controls, Space on a button.
       if (!form.closed() && IsDialogMessageA(form.hwnd(), &message)) continue;

@@ -14,6 +14,14 @@
 //                 (posted, like a click)
 //   key NAME      posts the key (tab, enter, escape) to the focused control,
 //                 as the keyboard would, and syncs
+//   type NAME     brings the window to the front and types the key (tab,
+//                 enter, numpad-enter, escape, space) on the keyboard, as a
+//                 user does (SendInput: the system gives it to the focused
+//                 control). Typed keys are handled after posted messages, so
+//                 sync does not wait for them: await-focus or gone waits for
+//                 what they do
+//   await-focus TEXT  waits until the control with that text (& marks left
+//                 out) has the focus, then prints "focus <class> <text>"
 //   sync          returns once the window has handled everything posted so far
 //   close         the title bar's close command
 //   gone          waits until the window is gone, then prints "gone"
@@ -171,6 +179,53 @@ bool PostKey(HWND window, const std::string& name) {
   return true;
 }
 
+// The window in front, as a user's click on it would leave it; typed keys go
+// to the front window's focused control.
+bool BringToFront(HWND window) {
+  for (DWORD waited = 0; waited < kWaitLimitMs; waited += kPollMs) {
+    SetForegroundWindow(window);
+    if (GetForegroundWindow() == window) return true;
+    Sleep(kPollMs);
+  }
+  return false;
+}
+
+bool TypeKey(HWND window, const std::string& name) {
+  struct Key {
+    const char* name;
+    WORD key;
+    DWORD flags;  // the numpad's Enter is Enter on an extended key
+  };
+  static const Key keys[] = {{"tab", VK_TAB, 0},
+                             {"enter", VK_RETURN, 0},
+                             {"numpad-enter", VK_RETURN, KEYEVENTF_EXTENDEDKEY},
+                             {"escape", VK_ESCAPE, 0},
+                             {"space", VK_SPACE, 0}};
+  for (const Key& k : keys) {
+    if (name != k.name) continue;
+    if (!BringToFront(window)) return false;
+    INPUT input[2] = {};
+    for (INPUT& i : input) {
+      i.type = INPUT_KEYBOARD;
+      i.ki.wVk = k.key;
+      i.ki.wScan = static_cast<WORD>(MapVirtualKeyA(k.key, MAPVK_VK_TO_VSC));
+      i.ki.dwFlags = k.flags;
+    }
+    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    return SendInput(2, input, sizeof(INPUT)) == 2;
+  }
+  return false;
+}
+
+HWND AwaitFocus(HWND window, const std::string& text) {
+  for (DWORD waited = 0; waited < kWaitLimitMs; waited += kPollMs) {
+    HWND focus = FocusOf(window);
+    if (focus != nullptr && WithoutMnemonics(TextOf(focus)) == text) return focus;
+    Sleep(kPollMs);
+  }
+  return nullptr;
+}
+
 // Posted messages are handled in order: once a marker posted after them has
 // arrived, so have they. The marker is an edit's text limit, which can be
 // read back; two rounds, so that a close posted by a handler has run too.
@@ -248,6 +303,12 @@ int main(int argc, char** argv) {
     } else if (command == "key" && has_argument) {
       PostKey(window, argv[++i]);
       if (!Sync(window)) return Fail("sync");
+    } else if (command == "type" && has_argument) {
+      if (!TypeKey(window, argv[++i])) return Fail(std::string("type ") + argv[i]);
+    } else if (command == "await-focus" && has_argument) {
+      HWND focus = AwaitFocus(window, argv[++i]);
+      if (focus == nullptr) return Fail(std::string("no focus on ") + argv[i]);
+      std::printf("focus %s %s\n", ClassOf(focus).c_str(), Escaped(TextOf(focus)).c_str());
     } else if (command == "sync") {
       if (!Sync(window)) return Fail("sync");
     } else if (command == "close") {

@@ -58,12 +58,20 @@ std::string Pattern(std::string_view text) {
 
 }  // namespace
 
-std::string FltkFilter(std::string_view vcl_filter) {
+std::vector<FilterEntry> FilterEntries(std::string_view vcl_filter) {
   const std::vector<std::string_view> parts = Split(vcl_filter, '|');
-  std::string out;
+  std::vector<FilterEntry> entries;
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    entries.push_back({std::string(parts[i]), Pattern(parts[i + 1])});
+  }
+  return entries;
+}
+
+std::string FltkFilter(std::string_view vcl_filter) {
+  std::string out;
+  for (const FilterEntry& entry : FilterEntries(vcl_filter)) {
     if (!out.empty()) out += '\t';
-    out += Description(parts[i]) + " (" + Pattern(parts[i + 1]) + ")";
+    out += Description(entry.description) + " (" + entry.pattern + ")";
   }
   return out;
 }

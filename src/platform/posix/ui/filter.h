@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Turns the VCL's notation, "description|pattern" pairs joined by '|', into
 // Fl_File_Chooser's: one "description (pattern)" per entry, entries joined by
@@ -13,7 +14,20 @@
 // "Axapta [ax.exe] ({ax32.exe,ax32})". A program's name ("ax32.exe", in any
 // case) also matches the name without ".exe", which the same program has on
 // Linux; a pattern with wildcards stays as it is. A description without a
-// pattern is dropped.
+// pattern is dropped. The chooser is made with this text; the toolkit then
+// shows each entry's description as it stands (FilterEntries).
 std::string FltkFilter(std::string_view vcl_filter);
+
+// One entry of the filter: its description as Windows shows it, verbatim,
+// and its pattern in Fl_File_Chooser's notation, as FltkFilter makes it
+// ("{ax32.exe,ax32}").
+struct FilterEntry {
+  std::string description;
+  std::string pattern;
+};
+
+// The entries of the VCL's notation, in order; a description without a
+// pattern is dropped, as in FltkFilter.
+std::vector<FilterEntry> FilterEntries(std::string_view vcl_filter);
 
 #endif  // KOVRA_PLATFORM_POSIX_UI_FILTER_H_

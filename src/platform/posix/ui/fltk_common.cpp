@@ -1,11 +1,13 @@
 #include "platform/posix/ui/fltk_common.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Pixmap.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/posix/ui/kovra_icon.xpm"
@@ -16,6 +18,25 @@ void SetDefaultIcon() {
   static Fl_Pixmap pixmap(kovra_icon_xpm);
   static Fl_RGB_Image icon(&pixmap, FL_BACKGROUND_COLOR);
   Fl_Window::default_icon(&icon);
+}
+
+// Enter presses the push button that has the focus, as in a Windows dialog,
+// in every window of the program: the form, the file chooser and the error
+// box. FLTK presses a focused button on Space only, and leaves Enter to the
+// window, where the form has no button for it and the chooser presses its Åbn
+// even with the focus on Annuller. FLTK has no key filter of a window's own,
+// so this one sits in front of its event handling. Shift or Ctrl may be held
+// (Alt+Enter is another command on Windows); check boxes are no push buttons.
+int PressFocusedButtonOnEnter(int event, Fl_Window* window) {
+  if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
+      !(Fl::event_state() & (FL_ALT | FL_META))) {
+    auto* button = dynamic_cast<Fl_Button*>(Fl::focus());
+    if (button != nullptr && button->type() == FL_NORMAL_BUTTON && button->active_r()) {
+      button->do_callback();
+      return 1;
+    }
+  }
+  return Fl::handle_(event, window);
 }
 
 }  // namespace
@@ -30,9 +51,23 @@ bool OpenDisplay(std::string* why_not) {
   }
   fl_open_display(display);
   Fl::scheme("gtk+");
+  // Every window made from here on: the form, the file chooser, the error box.
+  Fl_Window::default_xclass(kWindowClass);
+  Fl::event_dispatch(&PressFocusedButtonOnEnter);
   SetDefaultIcon();
   opened = true;
   return true;
+}
+
+int FittingFontSize(const std::vector<FittedCaption>& captions) {
+  for (int size = kFontSize; size > kSmallestFontSize; --size) {
+    fl_font(FL_HELVETICA, size);
+    const bool fits = std::all_of(captions.begin(), captions.end(), [](const FittedCaption& c) {
+      return fl_width(c.text.c_str()) <= c.width - 2 * kCaptionRoom;
+    });
+    if (fits) return size;
+  }
+  return kSmallestFontSize;
 }
 
 void CentreOnScreen(Fl_Window& window) {

@@ -3,11 +3,14 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Browser.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 #include <FL/filename.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <memory>
@@ -82,8 +85,10 @@ class FltkForm : public FormWindow {
   }
 
   TLabel* AddLabel(const TBounds& b, const std::string& caption) override {
-    window_.add(new PlainText(b.left, b.top, b.width, b.height, caption,
-                              FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE));
+    auto* widget = new PlainText(b.left, b.top, b.width, b.height, caption,
+                                 FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+    window_.add(widget);
+    texts_.push_back(widget);
     labels_.push_back(std::make_unique<FltkLabel>());
     return labels_.back().get();
   }
@@ -93,6 +98,7 @@ class FltkForm : public FormWindow {
     widget->textfont(FL_HELVETICA);
     widget->textsize(kFontSize);
     window_.add(widget);
+    fields_.push_back(widget);
     edits_.push_back(std::make_unique<FltkEdit>(widget));
     edits_.back()->SetText(text);
     return edits_.back().get();
@@ -104,6 +110,7 @@ class FltkForm : public FormWindow {
     widget->labelfont(FL_HELVETICA);
     widget->labelsize(kFontSize);
     window_.add(widget);
+    button_captions_.push_back({widget, caption});
     buttons_.push_back(std::make_unique<FltkButton>(widget, std::move(on_click)));
     return buttons_.back().get();
   }
@@ -111,6 +118,7 @@ class FltkForm : public FormWindow {
   void Close() override { window_.hide(); }
 
   void ShowAndRun() {
+    UseFittingFont();
     CentreOnScreen(window_);
     ShowAndWait(window_);
   }
@@ -123,7 +131,30 @@ class FltkForm : public FormWindow {
     window->hide();
   }
 
+  // One font for the whole form, as on Windows, at the size that fits every
+  // button's caption (see FittingFontSize). A label is as wide as its caption,
+  // as on Windows too: with nothing beside it, it shows the caption whole
+  // rather than cut.
+  void UseFittingFont() {
+    std::vector<FittedCaption> captions;
+    for (const auto& [button, caption] : button_captions_)
+      captions.push_back({caption, button->w()});
+    const int size = FittingFontSize(captions);
+    for (const auto& [button, caption] : button_captions_) button->labelsize(size);
+    for (Fl_Input* field : fields_) field->textsize(size);
+    fl_font(FL_HELVETICA, size);
+    for (PlainText* text : texts_) {
+      text->labelsize(size);
+      const int width = static_cast<int>(fl_width(text->text().c_str())) + 1;
+      text->size(std::max(text->w(), width), text->h());
+    }
+  }
+
   Fl_Window window_;  // owns the widgets; declared first, so destroyed last
+  // The window's widgets whose font is chosen when the form is shown.
+  std::vector<PlainText*> texts_;
+  std::vector<Fl_Input*> fields_;
+  std::vector<std::pair<Fl_Button*, std::string>> button_captions_;
   std::vector<std::unique_ptr<FltkLabel>> labels_;
   std::vector<std::unique_ptr<FltkEdit>> edits_;
   std::vector<std::unique_ptr<FltkButton>> buttons_;
@@ -158,14 +189,97 @@ void PutCursorAtEndOfName(Fl_Window& chooser) {
   if (auto* name = FindChild<Fl_File_Input>(chooser)) name->position(name->size());
 }
 
-// The chooser adds "All Files" and "Custom Filter" to the filters it is
-// given; the dialog offers only its own.
-void KeepOnlyOwnFilters(Fl_Window& chooser, const std::string& filter) {
-  auto* filters = FindChild<Fl_Choice>(chooser);
-  if (filters == nullptr || filter.empty()) return;
-  const int own = 1 + static_cast<int>(std::count(filter.begin(), filter.end(), '\t'));
-  while (filters->size() - 1 > own) filters->remove(own);
+// `text` as a menu item shows it as it stands: a menu reads "@..." as a
+// symbol and '&' as a shortcut mark.
+std::string LiteralMenuText(const std::string& text) {
+  std::string out;
+  for (char c : LiteralLabel(text)) {
+    if (c == '&') out += '&';
+    out += c;
+  }
+  return out;
 }
+
+// The chooser's filters as Windows shows them. The chooser adds "All Files"
+// and "Custom Filter" to the filters it is given; the dialog offers only its
+// own. It shows each in its own notation, "Axapta [ax.exe] ({ax32.exe,ax32})",
+// cut off in its closed box; here each shows its description as it stands.
+// The chooser reads the pattern back from the text of the filter picked, which
+// now holds none, so the filter box gets a callback of its own that filters
+// the list by the entry's pattern.
+class OwnFilters {
+ public:
+  OwnFilters(Fl_File_Chooser& chooser, std::vector<FilterEntry> entries)
+      : chooser_(chooser), entries_(std::move(entries)) {}
+
+  void Apply(Fl_Window& window) {
+    auto* filters = FindChild<Fl_Choice>(window);
+    list_ = FindChild<Fl_File_Browser>(window);
+    if (filters == nullptr || list_ == nullptr || entries_.empty()) return;
+    const int own = static_cast<int>(entries_.size());
+    while (filters->size() - 1 > own) filters->remove(own);
+    for (int i = 0; i < own && i < filters->size() - 1; ++i) {
+      filters->replace(i, LiteralMenuText(entries_[static_cast<size_t>(i)].description).c_str());
+    }
+    filters->callback(&OwnFilters::Picked, this);
+    MakeRoomForLabel(*filters);
+    window.redraw();
+  }
+
+ private:
+  // The box's label, "Filtype:", is longer than the chooser's own and would
+  // touch the window's edge: the box gives up room on its left for it.
+  static void MakeRoomForLabel(Fl_Widget& box) {
+    constexpr int kMargin = 8;
+    fl_font(box.labelfont(), box.labelsize());
+    const int needed = kMargin + static_cast<int>(fl_width(box.label())) + 4;
+    const int shift = needed - box.x();
+    if (shift > 0 && shift < box.w() / 2)
+      box.resize(box.x() + shift, box.y(), box.w() - shift, box.h());
+  }
+
+  static void Picked(Fl_Widget* widget, void* data) {
+    auto* self = static_cast<OwnFilters*>(data);
+    const int picked = static_cast<Fl_Choice*>(widget)->value();
+    if (picked < 0 || picked >= static_cast<int>(self->entries_.size())) return;
+    self->list_->filter(self->entries_[static_cast<size_t>(picked)].pattern.c_str());
+    self->chooser_.rescan_keep_filename();
+  }
+
+  Fl_File_Chooser& chooser_;
+  std::vector<FilterEntry> entries_;
+  Fl_File_Browser* list_ = nullptr;
+};
+
+// The chooser's own words in Danish, as a Danish Windows file dialog has
+// them. They are the chooser's static texts, read when a chooser is made;
+// FLTK takes them as UTF-8.
+void UseDanishChooserTexts() {
+  Fl_File_Chooser::show_label = "Filtype:";
+  Fl_File_Chooser::filename_label = "Filnavn:";
+  Fl_File_Chooser::favorites_label = "Foretrukne";
+  Fl_File_Chooser::add_favorites_label = "F\xc3\xb8j til Foretrukne";  // Føj
+  Fl_File_Chooser::manage_favorites_label = "Organiser Foretrukne";
+  Fl_File_Chooser::filesystems_label = "Denne computer";
+  Fl_File_Chooser::new_directory_label = "Navn p\xc3\xa5 den nye mappe:";  // på
+  Fl_File_Chooser::new_directory_tooltip = "Opret ny mappe";
+  Fl_File_Chooser::preview_label = "Eksempel";
+  Fl_File_Chooser::hidden_label = "Vis skjulte filer";
+  Fl_File_Chooser::all_files_label = "Alle filer (*)";
+  Fl_File_Chooser::custom_filter_label = "Brugerdefineret filter";
+  Fl_File_Chooser::existing_file_label = "Filen findes allerede. Vil du erstatte den?";
+  Fl_File_Chooser::save_label = "Gem";
+  // The chooser's Cancel, and the buttons of the boxes it may ask with.
+  fl_cancel = "Annuller";
+  fl_close = "Luk";
+  fl_yes = "Ja";
+  fl_no = "Nej";
+}
+
+// The chooser's confirm button, as on Windows.
+constexpr const char* kOpenLabel =
+    "\xc3\x85"
+    "bn";  // Åbn
 
 class FltkToolkit : public Toolkit {
  public:
@@ -185,7 +299,9 @@ class FltkToolkit : public Toolkit {
     const std::string filter = FltkFilter(options.filter);
     Fl_File_Chooser chooser(directory.c_str(), filter.c_str(), Fl_File_Chooser::CREATE,
                             options.title.c_str());
+    chooser.ok_label(kOpenLabel);
     chooser.preview(0);
+    OwnFilters filters(chooser, FilterEntries(options.filter));
     if (!options.file_name.empty()) {
       std::string start = directory;
       if (start.back() != '/') start += '/';
@@ -194,7 +310,7 @@ class FltkToolkit : public Toolkit {
     chooser.show();
     if (Fl_Window* window = Fl::first_window()) {  // the chooser's, modal and just shown
       PutCursorAtEndOfName(*window);
-      KeepOnlyOwnFilters(*window, filter);
+      filters.Apply(*window);
     }
     while (chooser.shown()) Fl::wait();
     const char* chosen = chooser.count() > 0 ? chooser.value() : nullptr;
@@ -208,6 +324,7 @@ class FltkToolkit : public Toolkit {
 
 Toolkit* OpenFltkToolkit(std::string* why_not) {
   if (!OpenDisplay(why_not)) return nullptr;
+  UseDanishChooserTexts();
   static FltkToolkit toolkit;
   return &toolkit;
 }
