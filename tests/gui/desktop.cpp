@@ -211,9 +211,8 @@ testing::AssertionResult OpenWindow(GuiRun& run, const std::string& name, std::s
   *window = WaitForWindow(name);
   if (window->empty()) {
     if (!run.Running()) {
-      return testing::AssertionFailure() << "the program ended with " << run.Wait()
-                                         << " before \"" << name << "\" showed; it wrote: "
-                                         << run.ErrorOutput();
+      return testing::AssertionFailure() << "the program ended with " << run.Wait() << " before \""
+                                         << name << "\" showed; it wrote: " << run.ErrorOutput();
     }
     return testing::AssertionFailure()
            << "no window \"" << name << "\" showed; the program wrote: " << run.ErrorOutput();
