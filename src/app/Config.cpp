@@ -1,9 +1,9 @@
-// The entry: looks at the command line once, runs one mode and ends with its
-// exit code. A switch is argument 1, in any case, and is found in the table
-// below; used with a number of arguments outside its row it shows how the
-// program is used and ends with 2, except that /firstrun with anything after
-// it opens the dialog. Otherwise exactly one argument is a configuration file
-// to launch, and anything else opens the dialog.
+// The entry. It reads the command line once, runs one mode and returns the
+// mode's exit code. Argument 1 may be a switch from the table below, in any
+// case. A switch given more or fewer arguments than its row allows shows the
+// usage and ends with 2; /firstrun with anything after it opens the dialog
+// instead. Without a switch, a single argument is a configuration file to
+// launch, and any other number of arguments opens the dialog.
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -30,8 +30,8 @@ constexpr int kAnyCount = -1;
 // The project's version, which the build passes in.
 constexpr char kVersion[] = KOVRA_VERSION;
 
-// Where a spelling is a switch: on Windows "/?" can name no file and
-// "--help" can; on Linux it is the other way round.
+// Where a spelling counts as a switch. On Windows no file can be named "/?",
+// but a file can be named "--help"; on Linux it is the other way round.
 enum class Where { kBoth, kNative, kWindows };
 
 struct Mode {
@@ -72,21 +72,21 @@ int RunFirstRun() {
   return kExitFailed;
 }
 
-// The first run without the dialog: what installers run, where a window
+// The first run without the dialog. Installers run it, because a window
 // would wait for a user who is not there.
 int RunAutoRegister() { return AutoSetAxaptaSti() == FirstRun::kFailed ? kExitFailed : kExitDone; }
 
-// The text is the rest of the command line, so that a client path that
-// holds quotes and switches of its own arrives whole.
+// The path is the rest of the command line, so a client path with quotes and
+// switches of its own arrives whole.
 int RunRegister() {
   const std::string path = SwitchText(ParamRest(1));
-  // Blanks name no program: the launch would say that none is registered.
+  // Blanks name no program: a launch would report that none is registered.
   if (Trim(path).empty()) return ShowUsage("/register needs the client program's path after it.");
   return SetAxaptaSti(path) ? kExitDone : kExitFailed;
 }
 
-// A report for a support desk, which it can read on a terminal or copy from
-// the box; what it would take to launch decides the code.
+// A report for a support desk, to read on a terminal or to copy from the box.
+// The exit code says whether a launch would start the client.
 int RunStatus() {
   const StatusReport report = MakeStatusReport();
   ShowText(PlatformUsage().program + " " + kVersion + "\n" + report.text, TextKind::kReport);

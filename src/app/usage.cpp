@@ -6,7 +6,7 @@
 
 namespace {
 
-// One line of the table of modes: the switch, then its text from column 19.
+// One line of the table of modes: the switch, and its text from column 19.
 std::string Row(const std::string& name, const std::string& text) {
   std::string row = "  " + name;
   row.append(row.size() < 18 ? 18 - row.size() : 1, ' ');

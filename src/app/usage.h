@@ -1,11 +1,11 @@
-// How the program is used, as --help (or /? on Windows) and a misused switch
-// show it.
+// The usage text. --help and -h show it (/? on Windows), and so does a
+// switch used wrongly.
 #ifndef KOVRA_APP_USAGE_H_
 #define KOVRA_APP_USAGE_H_
 
 #include <string>
 
-// The usage text, lines ended by "\n", for this platform.
+// The usage text for this platform, each line ended by "\n".
 std::string UsageText();
 
 #endif  // KOVRA_APP_USAGE_H_

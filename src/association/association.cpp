@@ -26,8 +26,8 @@ struct UnopenedKey {
   std::string why;  // the registry's reason; "" when it gave none
 };
 
-// "Cannot create key K1, K2: why", one line for each run of keys with the
-// same reason, so that a save never looks done when nothing was written.
+// The report of the keys that could not be opened: "Cannot create key K1,
+// K2: why", one line for each run of keys with the same reason.
 std::string UnopenedKeysReport(const std::vector<UnopenedKey>& unopened) {
   std::string report;
   for (size_t first = 0; first < unopened.size();) {
@@ -81,8 +81,8 @@ bool IsStorableClientPath(const std::string& path) {
 }
 
 bool SetAxaptaSti(const std::string& path) {
-  // Refused before anything is written, so that a refused path leaves the
-  // registration as it was.
+  // The path is refused before anything is written, so a refused path leaves
+  // the registration as it was.
   if (!IsStorableClientPath(path)) {
     ReportError("SetAxaptaSti",
                 FormatMessage1("Cannot register program %s", path) + ": not a full path");
@@ -93,9 +93,9 @@ bool SetAxaptaSti(const std::string& path) {
     const char* name;
     std::string data;
   };
-  // A key that cannot be opened or created skips only its own write; the
-  // keys are named together in the report, with the reason, so that a save
-  // never looks done when nothing was written.
+  // A key that cannot be opened or created skips only its own writes. The
+  // report names those keys together, with the reason, so a save never
+  // looks done when nothing was written.
   std::vector<UnopenedKey> unopened;
   std::optional<std::string> failure;
   try {
@@ -122,7 +122,7 @@ bool SetAxaptaSti(const std::string& path) {
   } catch (const Exception& e) {
     failure = e.Message();
   }
-  // Whatever was written, the shell hears of it before any report.
+  // The shell hears of whatever was written, before any report.
   NotifyAssociationsChanged();
   const std::string keys = UnopenedKeysReport(unopened);
   if (failure) {
@@ -136,13 +136,13 @@ bool SetAxaptaSti(const std::string& path) {
   return true;
 }
 
-// A path of ours that names a program stays: installers run the first run
-// again on every reinstall, repair and upgrade, and a path picked by hand must
-// survive them. One whose program is gone (the client moved) gives way to the
-// served product's own, which is likelier to be where the client is now; with
-// neither naming a program, the path of ours stays rather than be lost. The
-// rewrite makes the open command name the program that runs now, the newly
-// installed one.
+// A path of ours that names a program stays. Installers run the first run
+// again on every reinstall, repair and upgrade, and a path that the user
+// picked by hand must survive them. When the program of our path is gone (the
+// client moved), the served product's path wins, because it is likelier to
+// be where the client is now. When neither names a program, our path stays
+// rather than be lost. The write makes the open command name the program
+// that runs now, the newly installed one.
 namespace {
 
 bool NamesAProgram(const std::string& path) {
@@ -162,7 +162,7 @@ std::string FirstRunPath(const std::string& ours, const std::string& derived) {
 FirstRun AutoSetAxaptaSti() {
   const std::string ours = GetAxaptaSti().value_or("");
   // The served product's registration is read only when ours names no
-  // program, so that a failure to read it is reported only when it matters.
+  // program, so a failure to read it is reported only when it matters.
   const std::string path =
       NamesAProgram(ours) ? ours : FirstRunPath(ours, GetDefaultAxaptaSti());
   if (path.empty()) return FirstRun::kNotFound;

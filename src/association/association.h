@@ -1,29 +1,32 @@
 // The association store: the client program path and the shell registration
-// of the program's file type, under HKEY_CLASSES_ROOT. None of these raises an
-// error to its caller; each reports its own failures in the error box.
+// of the program's file type, under HKEY_CLASSES_ROOT. None of these
+// functions throws to its caller. Each one reports its own failures in the
+// error box.
 #ifndef KOVRA_ASSOCIATION_ASSOCIATION_H_
 #define KOVRA_ASSOCIATION_ASSOCIATION_H_
 
 #include <optional>
 #include <string>
 
-// The stored client program path, or "" when none is registered. Nothing when
-// the read failed; the failure has then been reported.
+// The stored client program path, or "" when none is registered. Returns
+// nothing when the read failed, after reporting the failure.
 std::optional<std::string> GetAxaptaSti();
 
-// A client program path derived from the served product's own open command
-// for its configuration files, or "".
+// A client program path taken from the served product's own open command for
+// its configuration files, or "" when there is none. A failed read is
+// reported and gives "".
 std::string GetDefaultAxaptaSti();
 
-// Whether `path` may be stored as the client program path: empty (no client)
-// or a program part that is a full path (see IsFullProgramPath in
-// platform/process.h). Any other would start whatever file of that name lies
-// in the folder a launch runs in.
+// Whether `path` may be stored as the client program path. It may when it is
+// blank (no client), or when its program part is a full path (see
+// IsFullProgramPath in platform/process.h). Any other path would start
+// whatever file of that name lies in the folder that a launch runs in.
 bool IsStorableClientPath(const std::string& path);
 
-// Writes the whole registration with `path` as the client program path. True
-// when every value was written; false when a failure has been reported, or
-// when `path` is not storable (reported, and nothing written).
+// Writes the whole registration with `path` as the client program path.
+// Returns true when every value was written. Returns false after reporting a
+// failure; a `path` that is not storable is reported too, and then nothing
+// is written.
 bool SetAxaptaSti(const std::string& path);
 
 // What the first-run registration did.
@@ -33,22 +36,23 @@ enum class FirstRun {
   kFailed,    // a path was found, and its save reported a failure
 };
 
-// The path the first run registers, of the one registered now (`ours`) and
-// the one derived from the served product's registration: the first of the
-// two that names a program that is there; else the first that is a full
-// path; else "". A path that is not a full path is never chosen.
+// The path that the first run registers. It chooses between the path
+// registered now (`ours`) and the path taken from the served product's
+// registration (`derived`). It takes the first of the two that names a
+// program that is there; else the first that is a full path; else "". It
+// never chooses a path that is not a full path.
 std::string FirstRunPath(const std::string& ours, const std::string& derived);
 
-// The first-run registration: FirstRunPath of the registered and the derived
-// path, written with the running program as the open command.
+// The first-run registration. It writes FirstRunPath of the registered and
+// the derived path, with the running program as the open command.
 FirstRun AutoSetAxaptaSti();
 
-// The served product's open command stripped down to a program path: quotes
-// and every "%1" removed, blanks trimmed.
+// Strips the served product's open command down to a program path: removes
+// the quotes and every "%1", and trims the blanks.
 std::string StripOpenCommand(const std::string& command);
 
-// The open command registered for the file type: `program` in quotes, a
-// space, and "%1" in quotes.
+// The open command that the program registers for the file type: `program`
+// in quotes, a space, and "%1" in quotes.
 std::string OpenCommandFor(const std::string& program);
 
 #endif  // KOVRA_ASSOCIATION_ASSOCIATION_H_

@@ -6,7 +6,7 @@
 //       \open\command                        @ = "\"<program>\" \"%1\""
 //                                            "ax32.exe" = <client program path>
 //
-// and the one key of the served product's that it reads:
+// and the one key of the served product that it reads:
 //
 //   \Axapta.AXCFile\shell\open\command       @ = the product's open command
 #ifndef KOVRA_ASSOCIATION_LAYOUT_H_

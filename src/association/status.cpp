@@ -15,8 +15,8 @@
 
 namespace {
 
-// One value as the report sees it: read only, and a failure kept as text
-// rather than shown in a box.
+// One value as the report sees it. The report only reads it, and keeps a
+// failure as text instead of showing a box.
 struct ValueRead {
   bool found = false;   // the key opened and the read succeeded
   std::string data;     // "" for a missing value, as the program reads it
@@ -40,8 +40,8 @@ ValueRead ReadValue(const char* key, const char* name) {
   return read;
 }
 
-// A value for the report: the data, "(none)" when there is none, and why it
-// could not be read when it could not.
+// A value as the report shows it: the data, "(none)" when there is none, or
+// why it could not be read.
 std::string Shown(const ValueRead& read) {
   if (!read.failure.empty()) return "(cannot be read: " + read.failure + ")";
   if (read.data.empty()) return "(none)";
@@ -75,8 +75,8 @@ StatusReport MakeStatusReport() {
     Line(text, "  found", program ? program->program : "no program: " + why);
     if (!program) why_not.push_back("the client program is not found");
   }
-  // The folder that the launch puts in place of the placeholder: from the
-  // program found, or from the whole text when none is.
+  // The folder that the launch puts in place of the placeholder. It comes
+  // from the program found, or from the whole text when none is found.
   std::string folder = "(unknown)";
   if (client.failure.empty()) folder = ClientDirectory(program ? program->program : client.data);
   Line(text, "Client folder for the placeholder", folder.empty() ? "(none)" : folder);

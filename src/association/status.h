@@ -1,5 +1,5 @@
 // The status report: what a launch would do on this machine, and what the
-// first run would register, read without writing anything.
+// first run would register. Making it writes nothing.
 #ifndef KOVRA_ASSOCIATION_STATUS_H_
 #define KOVRA_ASSOCIATION_STATUS_H_
 
@@ -11,8 +11,8 @@ struct StatusReport {
 };
 
 // Reads the registration, the served product's registration and the
-// temporary folder; shows no box, even when a read fails (the report says
-// so instead).
+// temporary folder. It shows no box, even when a read fails; the report says
+// so instead.
 StatusReport MakeStatusReport();
 
 #endif  // KOVRA_ASSOCIATION_STATUS_H_

@@ -18,8 +18,9 @@
 namespace {
 
 // The client directory as the launch copy of a file in `encoding` holds it.
-// Throws Exception when the directory has no form there, before anything is
-// written: a copy must never hold a corrupted folder.
+// Throws Exception when the directory cannot be written in that encoding.
+// It throws before anything is written, because a copy must never hold a
+// corrupted folder.
 std::string ClientDirectoryIn(TextEncoding encoding, const std::string& client_dir) {
   if (encoding == TextEncoding::kSingleByte) return client_dir;
   if (encoding == TextEncoding::kUtf8) {
@@ -33,10 +34,10 @@ std::string ClientDirectoryIn(TextEncoding encoding, const std::string& client_d
 
 }  // namespace
 
-// The file goes through the rewrite a buffer at a time, so a launch needs the
-// same memory for a file of any size. Its first bytes tell its encoding; they
-// are read, and the client directory converted, before the copy is opened, so
-// that a failure leaves an old copy as it was.
+// The rewrite takes the file one buffer at a time, so a launch needs the same
+// memory for a file of any size. The file's first bytes give its encoding.
+// The function reads them and converts the client directory before it opens
+// the copy, so a failure there leaves an old copy as it was.
 void WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
                      const std::string& client_dir) {
   InputFile input(config_path);
@@ -67,52 +68,53 @@ void WriteLaunchCopy(const std::string& config_path, const std::string& copy_pat
 
 namespace {
 
-// The report that no client can be started: the first line says what is
-// wrong, the second how the user puts it right.
+// The report that no client can be started. Its first line says what is
+// wrong, and its second line says how the user puts it right.
 Exception NoClient(const std::string& what) {
   return Exception(what + "\r\n" + ChooseClientAdvice());
 }
 
 }  // namespace
 
-// The registration is read once and its program found once: the folder, the
-// check and the start all take the same file, so they never disagree and the
-// start never searches again.
+// The launch reads the registration once and finds its program once. The
+// folder, the check and the start all use that one file, so they never
+// disagree, and the start never searches again.
 void StartAxapta() {
   try {
-    // A failed read has been reported by the read itself; there is nothing
-    // more to say, and no copy to write.
+    // The read has reported its own failure. There is nothing more to say,
+    // and no copy to write.
     const std::optional<std::string> stored = GetAxaptaSti();
     if (!stored) return;
     const std::string& client_path = *stored;
     const ProgramSearch search =
         Trim(client_path).empty() ? ProgramSearch{} : FindProgram(client_path);
-    // The client folder comes from the program part of the stored text alone,
-    // so that a switch holding a separator (-log=/var/log/ax.log,
-    // -aos=aos01:2712) never bends it; a text that names no program is taken
-    // whole.
+    // The client folder comes from the program part of the stored text
+    // alone, so a switch that holds a separator (-log=/var/log/ax.log,
+    // -aos=aos01:2712) never changes it. A text that names no program is
+    // taken whole.
     const std::string client_dir =
         ClientDirectory(search.found ? search.found->program : client_path);
 
     std::string temp_dir = GetTempDir();
     if (temp_dir.empty() || temp_dir.back() != kPathDelimiter) temp_dir += kPathDelimiter;
     const std::string config_path = ParamStr(1);
-    // The name after every folder the file services see in it ('/' too, on
-    // Windows), so the copy stays in the temporary directory.
+    // The copy's name is the file's name without any folder that the file
+    // services see in it ('/' counts as well on Windows). So the copy stays
+    // in the temporary directory.
     const std::string copy_path =
         temp_dir + "AxaptaStart." + FileNamePart(config_path, kFileNameSeparators);
 
     WriteLaunchCopy(config_path, copy_path, client_dir);
 
     if (Trim(client_path).empty()) throw NoClient("No client program is registered");
-    // The report names the text as it was stored.
+    // The report names the client path as it was stored.
     if (!search.found) {
       std::string what = FormatMessage1("Cannot find program %s", client_path);
       if (!search.reason.empty()) what += ": " + search.reason;
       throw NoClient(what);
     }
-    // The stored switches as they stand, then the copy as one argument that no
-    // file name can break out of.
+    // The client gets the stored switches as they stand, then the copy as one
+    // argument that no file name can break out of.
     ProgramAndArguments start = *search.found;
     const std::string copy_argument = QuoteArgument(copy_path);
     start.arguments =

@@ -1,16 +1,20 @@
-// The client launch: the configuration file named by argument 1 is rewritten
-// into a launch copy in the temporary directory, with the placeholder replaced
-// by the registered client's folder, and the client is started with it.
+// The client launch. It rewrites the configuration file named by argument 1
+// into a launch copy in the temporary directory, with the placeholder
+// replaced by the registered client's folder, and starts the client with the
+// copy.
 #ifndef KOVRA_LAUNCH_LAUNCH_H_
 #define KOVRA_LAUNCH_LAUNCH_H_
 
 #include <string>
 
-// Reports its failures in the error box and returns normally.
+// Runs the launch. It reports every failure in the error box and returns
+// normally.
 void StartAxapta();
 
-// Reads `config_path` and writes its launch copy to `copy_path` with every
-// placeholder replaced by `client_dir`. Throws Exception.
+// Reads `config_path` and writes its launch copy to `copy_path`, with every
+// placeholder replaced by `client_dir`. Throws Exception when a file cannot
+// be read or written, or when `client_dir` cannot be written in the file's
+// encoding.
 void WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
                      const std::string& client_dir);
 

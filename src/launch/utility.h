@@ -1,4 +1,4 @@
-// The utility module of the launch: the temporary directory and the program
+// The launch's utility module: the temporary directory and the program
 // starter.
 #ifndef KOVRA_LAUNCH_UTILITY_H_
 #define KOVRA_LAUNCH_UTILITY_H_
@@ -10,14 +10,16 @@
 // The show state of a normal window (SW_SHOWNORMAL).
 inline constexpr int kShowNormal = 1;
 
-// The user's temporary directory as the platform reports it, normally with
-// a trailing delimiter. Throws Exception when the platform reports none or
-// the folder of the user's own cannot be had (see PlatformTempPath).
+// Returns the user's temporary directory as PlatformTempPath gives it
+// (platform/tempdir.h). On Windows it ends with a backslash. On Linux it
+// usually ends without a slash, so the caller adds the delimiter. Throws
+// Exception when there is no folder: on Windows when the system reports
+// none, on Linux when no folder of the user's own can be made.
 std::string GetTempDir();
 
-// Starts `program` (as FindProgram found it, platform/process.h) with its
-// arguments and `show_state`, without waiting. Throws Exception when it
-// cannot be started.
+// Starts `program` with its arguments and `show_state`, and does not wait for
+// it. `program` is what FindProgram found (platform/process.h). Throws
+// Exception when the program cannot be started.
 void RunProgram(const ProgramAndArguments& program, int show_state);
 
 #endif  // KOVRA_LAUNCH_UTILITY_H_

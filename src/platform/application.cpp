@@ -55,8 +55,8 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   if (main_form_ == nullptr) return;
   toolkit_->Run(*main_form_->window_);
-  // Destroyed here, while the toolkit is certainly still there, rather than
-  // among the static objects at exit.
+  // The form is destroyed here, while the toolkit is certainly still there,
+  // and not among the static objects at exit.
   main_form_.reset();
   forget_main_form_();
 }

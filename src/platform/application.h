@@ -1,7 +1,7 @@
-// The application object, forms and the file-open dialog as the dialog code
-// sees them, in the VCL's shape: the entry initialises the application,
-// creates the main form and runs it. Shared by every build; each platform
-// supplies only the toolkit of platform/forms.h.
+// The application object, the forms and the file-open dialog, as the dialog
+// code sees them. They have the VCL's shape: the entry initialises the
+// application, creates the main form and runs it. Every build shares this
+// code; each platform supplies only the toolkit of platform/forms.h.
 #ifndef KOVRA_PLATFORM_APPLICATION_H_
 #define KOVRA_PLATFORM_APPLICATION_H_
 
@@ -19,12 +19,12 @@ class TForm {
   TForm& operator=(const TForm&) = delete;
   virtual ~TForm();
 
-  // Closes the form; for the main form this ends Run.
+  // Closes the form. Closing the main form ends Run.
   void Close();
 
  protected:
   // Makes the form's window with `caption` and a client area of the given
-  // size. Needs an initialised application.
+  // size. The application must be initialised first.
   TForm(const std::string& caption, int client_width, int client_height);
 
   TLabel* AddLabel(const TBounds& bounds, const std::string& caption);
@@ -37,8 +37,8 @@ class TForm {
   std::unique_ptr<FormWindow> window_;
 };
 
-// The file-open dialog of a form, which owns it. The fields carry the VCL's
-// property names that the form description uses.
+// The file-open dialog of a form. The form owns it. The fields have the
+// VCL's property names, which the form description uses.
 class TOpenDialog {
  public:
   explicit TOpenDialog(TForm& owner) : owner_(owner) {}
@@ -48,8 +48,8 @@ class TOpenDialog {
   std::string InitialDir;
   std::string FileName;  // after a confirmed Execute: the chosen file's full path
 
-  // Shows the dialog modally over its form; true when the user confirmed a
-  // file.
+  // Shows the dialog modally over its form. Returns true when the user
+  // confirmed a file.
   bool Execute();
 
  private:
@@ -58,13 +58,18 @@ class TOpenDialog {
 
 class TApplication {
  public:
-  // Opens the platform's toolkit. When no window can be shown (Linux without
-  // a display, or without the ui module) it says so on standard error, and
-  // CreateForm and Run then do nothing: the dialog mode still ends normally.
+  // Opens the platform's toolkit. When no window can be shown, CreateForm and
+  // Run do nothing, and the dialog mode still ends normally. The reason is
+  // reported where someone can read it:
+  // - On Linux (no display, or no ui module) it goes to standard error.
+  // - On Windows (a window station that nobody can see) OpenToolkit writes
+  //   it to the event log. The program is a GUI program, so the line that
+  //   Initialize also writes to standard error reaches nobody, unless the
+  //   starter handed the program a standard error.
   void Initialize();
 
-  // Creates the main form, of class `Form`, into `reference`. The program has
-  // one form; the application owns it.
+  // Creates the main form, of class `Form`, and points `reference` at it. The
+  // program has one form, and the application owns it.
   template <class Form>
   void CreateForm(Form*& reference) {
     if (toolkit_ == nullptr || main_form_ != nullptr) return;
@@ -74,8 +79,8 @@ class TApplication {
     forget_main_form_ = [&reference] { reference = nullptr; };
   }
 
-  // Shows the main form and runs the message loop until it closes; then the
-  // form is destroyed and its reference cleared.
+  // Shows the main form and runs the message loop until the form closes.
+  // Then it destroys the form and clears its reference.
   void Run();
 
   // The toolkit that Initialize opened, or nullptr.

@@ -1,7 +1,7 @@
 // The rules by which a Windows C runtime splits its command line into
-// arguments, and the quoting that survives them. Pure text: every build shares
-// them (the native program splits a client's arguments by them, and the launch
-// quotes the copy's path for them).
+// arguments, and a quoting that survives them. They are pure text, and every
+// build shares them: the native program splits a client's arguments by them,
+// and the launch quotes the copy's path for them.
 #ifndef KOVRA_PLATFORM_CRT_ARGUMENTS_H_
 #define KOVRA_PLATFORM_CRT_ARGUMENTS_H_
 
@@ -9,16 +9,18 @@
 #include <string_view>
 #include <vector>
 
-// How a Windows C runtime splits the arguments of its own command line:
-// space and tab separate; 2n backslashes and a quote give n backslashes and
-// toggle quoting; 2n+1 backslashes and a quote give n backslashes and a
-// literal quote; other backslashes are literal; inside quotes, "" is a
-// literal quote.
+// Splits `arguments` as a Windows C runtime splits its own command line:
+// - Space and tab separate arguments.
+// - 2n backslashes and a quote give n backslashes, and the quote starts or
+//   ends a quoted stretch.
+// - 2n+1 backslashes and a quote give n backslashes and a literal quote.
+// - Other backslashes are literal.
+// - Inside quotes, "" is a literal quote.
 std::vector<std::string> SplitCrtArguments(std::string_view arguments);
 
-// `argument` in double quotes such that SplitCrtArguments gives it back as
-// one argument. For a text without quotes and trailing backslashes this is
-// just the text between two quotes.
+// Puts `argument` in double quotes so that SplitCrtArguments gives it back as
+// one argument. A text without quotes and trailing backslashes just gets a
+// quote on each side.
 std::string QuoteArgument(std::string_view argument);
 
 #endif  // KOVRA_PLATFORM_CRT_ARGUMENTS_H_

@@ -1,17 +1,24 @@
-// The error box: a modal message box with no icon and one OK button, centred
-// on the screen, captioned with the application's title.
+// The error box: a modal message box with no icon and one OK button. It is
+// centred on the screen and has the application's title as its caption.
 #ifndef KOVRA_PLATFORM_ERRORBOX_H_
 #define KOVRA_PLATFORM_ERRORBOX_H_
 
 #include <string>
 
-// Shows `text` as it stands under `caption`. Per platform: MessageBoxA on
-// Windows; on Linux a box when a display is there, otherwise "caption: text"
-// on standard error.
+// Shows `text` unchanged under `caption` and waits until the user presses
+// OK. Where nobody can see a window, the report goes elsewhere and nothing
+// waits:
+// - On Windows the box is MessageBoxA. When the program's window station is
+//   not visible (a service, an installer's deferred action), the report goes
+//   to the Application event log instead, as one error entry
+//   "caption: text".
+// - On Linux the ui module shows the box. Without a display, or when the
+//   module or the display fails, the report goes to standard error as one
+//   line "caption: text".
 void ShowErrorBox(const std::string& caption, const std::string& text);
 
-// The program's error report: "Fejl - <operation>", CR LF, the message, under
-// the application title of the running executable.
+// Reports an error: shows "Fejl - <operation>", CR LF and `message` in the
+// error box, under the application title of the running executable.
 void ReportError(const std::string& operation, const std::string& message);
 
 #endif  // KOVRA_PLATFORM_ERRORBOX_H_

@@ -1,7 +1,8 @@
-// The program's one error class. The platform services throw it with their own
-// English messages ("Cannot open file %s", "Invalid data type for '%s'", ...);
-// GetAxaptaSti, GetDefaultAxaptaSti, SetAxaptaSti and StartAxapta catch it at
-// their boundary and report it in the error box.
+// The program's one error class. The platform services throw it with their
+// own English messages ("Cannot open file %s", "Invalid data type for '%s'").
+// GetAxaptaSti, GetDefaultAxaptaSti, SetAxaptaSti and StartAxapta catch it
+// and report it in the error box. MakeStatusReport catches it and puts the
+// message into the report.
 #ifndef KOVRA_PLATFORM_EXCEPTION_H_
 #define KOVRA_PLATFORM_EXCEPTION_H_
 
@@ -17,8 +18,8 @@ class Exception {
   std::string message_;
 };
 
-// Formats one of the services' messages: the first "%s" in `format` is
-// replaced by `argument`.
+// Formats one of the services' messages: replaces the first "%s" in `format`
+// with `argument`.
 std::string FormatMessage1(const char* format, const std::string& argument);
 
 #endif  // KOVRA_PLATFORM_EXCEPTION_H_

@@ -1,5 +1,5 @@
-// The file services of the launch: the configuration file is read, the launch
-// copy is written.
+// The launch's file services: reading the configuration file and writing the
+// launch copy.
 #ifndef KOVRA_PLATFORM_FILES_H_
 #define KOVRA_PLATFORM_FILES_H_
 
@@ -7,24 +7,24 @@
 #include <memory>
 #include <string>
 
-// A file open for reading; others may read it while it is open. On Windows
-// nobody may write it while it is open; on Linux a regular file is read only
-// as far as it reached at the open, so one that grows while it is read still
-// ends (pipes, devices and a file that reports itself empty are read to
-// their end).
+// A file open for reading. Others may read it while it is open. On Windows
+// nobody may write it while it is open. On Linux a regular file is read only
+// as far as it reached when it was opened, so a read of a growing file still
+// ends. Pipes, devices and a file that reports itself empty are read to
+// their end.
 class InputFile {
  public:
   // Throws Exception "Cannot open file %s: <why>" with `name` unchanged and
-  // the system's reason, also when `name` is a folder ("Is a directory" on
-  // Linux) or, on Windows, held open for writing by another program (a
-  // sharing violation).
+  // the system's reason. It also throws when `name` is a folder ("Is a
+  // directory" on Linux), and on Windows when another program holds the
+  // file open for writing (a sharing violation).
   explicit InputFile(const std::string& name);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Reads up to `size` bytes; 0 at the end of the file. Throws Exception
-  // "Cannot read file %s" on a read error.
+  // Reads up to `size` bytes and returns how many; 0 at the end of the file.
+  // Throws Exception "Cannot read file %s" on a read error.
   size_t Read(char* buffer, size_t size);
 
   struct Impl;
@@ -33,16 +33,18 @@ class InputFile {
   std::unique_ptr<Impl> impl_;
 };
 
-// A file being written whole. On Linux it is written under a new private name
-// (mode 0600) in the target's folder and renamed into place by Commit, so a
-// reader never sees half of it; a symbolic link or another user's file at the
-// target is refused. On Windows the target is created or truncated and opened
-// without sharing. Dropped without Commit on Linux, nothing is left at the
-// target, and a signal that ends the process (SIGINT, SIGTERM, SIGHUP)
-// removes the private name before the process ends as the signal says. Its
-// failures name the file and give the reason after a colon: the system's own
-// text ("Cannot create file %s: Permission denied") or what stands in the way
-// ("...: a symbolic link is in its place").
+// A file that is written whole.
+// - On Linux the file is written under a new private name (mode 0600) in the
+//   target's folder, and Commit renames it into place, so a reader never
+//   sees half of it. A symbolic link or another user's file at the target is
+//   refused. An OutputFile dropped without Commit leaves nothing new at the
+//   target. A signal that ends the process (SIGINT, SIGTERM, SIGHUP) removes
+//   the private name first; then the process ends as the signal says.
+// - On Windows the target is created or truncated, and opened without
+//   sharing.
+// Each failure names the file and gives the reason after a colon: the
+// system's own text ("Cannot create file %s: Permission denied"), or what
+// stands in the way ("...: a symbolic link is in its place").
 class OutputFile {
  public:
   // Throws Exception "Cannot create file %s: <why>" with `name`.

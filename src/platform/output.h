@@ -1,28 +1,29 @@
-// The program's own texts that are no error report: how it is used, its
-// version and its status report.
+// The program's texts that are not error reports: the usage, the version and
+// the status report.
 #ifndef KOVRA_PLATFORM_OUTPUT_H_
 #define KOVRA_PLATFORM_OUTPUT_H_
 
 #include <string>
 
 enum class TextKind {
-  kAnswer,      // asked for (the usage, the version): standard output
-                // natively, a box on Windows
-  kUsageError,  // a switch used wrongly: standard error natively, a box on
-                // Windows
-  kReport,      // the status report: standard output natively; on Windows
-                // the standard output the program was given or the console
-                // it was started from, otherwise a box
+  kAnswer,      // asked for (the usage, the version): goes to standard
+                // output natively, and into a box on Windows
+  kUsageError,  // a switch used wrongly: goes to standard error natively,
+                // and into a box on Windows
+  kReport,      // the status report: goes to standard output natively. On
+                // Windows it goes to the standard output the program was
+                // given, else to the console it was started from, else
+                // into a box
 };
 
-// Shows `text` (lines ended by "\n") as `kind` says, under the application
-// title where it has a caption. A box's text can be copied (Ctrl+C). Where
-// no user can see a box, the text goes to the event log instead.
+// Shows `text` (lines ended by "\n") where `kind` says. A box has the
+// application title as its caption, and Ctrl+C copies its text. On Windows,
+// where no user can see a box, the text goes to the event log instead.
 void ShowText(const std::string& text, TextKind kind);
 
 // The platform's part of the usage text: the program's name as a user types
 // it, the switches that ask for the usage and the version, and the lines
-// about its store, its temporary folder, the environment and its manual.
+// about the store, the temporary folder, the environment and the manual.
 struct UsagePlatform {
   bool windows;  // the Windows build, whose switches all begin with '/'
   std::string program;

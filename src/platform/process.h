@@ -7,14 +7,15 @@
 
 #include "platform/program_finder.h"
 
-// The running executable's full path (GetModuleFileNameA with 260 characters
-// on Windows, /proc/self/exe on Linux), or "" when the system cannot tell it
-// whole.
+// The running executable's full path, or "" when the system cannot give it
+// whole. Windows asks GetModuleFileNameA with room for 260 characters; Linux
+// reads /proc/self/exe.
 std::string ModuleFileName();
 
-// The program that a stored client path names, found once by ResolveProgram
-// (platform/program_finder.h) with this platform's file tests and switches
-// ('-' on Linux; '-' and '/' on Windows), or why there is none.
+// Finds the program that a stored client path names, or says why there is
+// none. ResolveProgram (platform/program_finder.h) does the search with this
+// platform's file tests and switch marks ('-' on Linux; '-' and '/' on
+// Windows).
 ProgramSearch FindProgram(const std::string& stored);
 
 // Whether the program part of a stored client path is a full path on this
@@ -22,12 +23,12 @@ ProgramSearch FindProgram(const std::string& stored);
 bool IsFullProgramPath(const std::string& stored);
 
 // Starts the program that FindProgram found, by the name it was found by,
-// with its arguments and `show_state` for its window, without a shell and
-// without waiting. Throws Exception when the start fails.
+// with its arguments and with `show_state` for its window. It uses no shell
+// and does not wait. Throws Exception when the start fails.
 void StartProgram(const ProgramAndArguments& program, int show_state);
 
-// The line that tells the user how to choose the client on this platform, in
-// the text the error box shows.
+// The line of the error box that tells the user how to choose the client on
+// this platform.
 std::string ChooseClientAdvice();
 
 #endif  // KOVRA_PLATFORM_PROCESS_H_

@@ -1,6 +1,6 @@
 // The rule by which the program starter (platform/process.h) finds the
-// program that a stored client path names. Pure: each platform gives it only
-// its own file tests, its switch marks, its folder separators and its
+// program that a stored client path names. The rule is pure: each platform
+// gives it only its own file tests, switch marks, folder separators and
 // full-path test.
 #ifndef KOVRA_PLATFORM_PROGRAM_FINDER_H_
 #define KOVRA_PLATFORM_PROGRAM_FINDER_H_
@@ -50,23 +50,25 @@ struct ProgramSearch {
   std::string reason;
 };
 
-// Finds which program a stored client path starts, without a shell's guess
-// at its spaces:
-// - A text whose program part (a quoted program, or else the text itself) is
-//   not a full path names nothing: it would be found wherever the program
-//   happens to run, beside a double-clicked file, say.
+// Finds which program a stored client path starts. It does not guess at the
+// spaces as a shell would:
+// - The program part of a text is a quoted program, or else the text itself.
+//   When it is not a full path, the text names nothing: such a name would be
+//   found wherever the program happens to run, beside a double-clicked file,
+//   say.
 // - A text that begins with a quote names the program up to the closing
 //   quote.
 // - Otherwise the whole text is tried first, whatever it holds. A whole text
 //   that names a folder is reported as that, not passed over.
-// - Then each shorter prefix that ends before a space and is followed by
-//   what is plainly arguments (after the blanks: nothing, a double quote, or
-//   a switch, a mark followed by a character that is not blank), longest
-//   first. A prefix never ends inside the deepest folder of the text that
-//   exists: `/opt/Axapta` is not the program of `/opt/Axapta -x/Bin/ax32`
-//   while `/opt/Axapta -x/Bin/` is there, however much "-x/Bin/ax32" looks
-//   like a switch. Beyond that folder, a prefix ends before the first quote,
-//   which begins a quoted argument; inside it a quote is part of a name.
+// - Then it tries each shorter prefix that ends before a space, longest
+//   first. What follows the prefix must plainly be arguments: after the
+//   blanks, nothing, a double quote, or a switch (a mark followed by a
+//   character that is not blank). A prefix never ends inside the deepest
+//   folder of the text that exists: `/opt/Axapta` is not the program of
+//   `/opt/Axapta -x/Bin/ax32` while `/opt/Axapta -x/Bin/` is there, however
+//   much "-x/Bin/ax32" looks like a switch. After that folder, a prefix ends
+//   before the first quote, which begins a quoted argument. Inside the
+//   folder, a quote is part of a name.
 ProgramSearch ResolveProgram(std::string_view stored, const ProgramFileSystem& files);
 
 // Whether the program part of a stored client path (a quoted program, or the

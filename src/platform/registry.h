@@ -1,5 +1,6 @@
-// HKEY_CLASSES_ROOT through a registry object, the way the association store
-// uses it. One object per operation: created at its start, released at its end.
+// HKEY_CLASSES_ROOT through a registry object, as the association store uses
+// it. Each operation creates one object at its start and releases it at its
+// end.
 #ifndef KOVRA_PLATFORM_REGISTRY_H_
 #define KOVRA_PLATFORM_REGISTRY_H_
 
@@ -8,7 +9,7 @@
 
 enum class RegistryAccess {
   kRead,   // keys open for reading only; OpenKey(path, true) fails
-  kWrite,  // keys open for reading and writing, and may be created
+  kWrite,  // keys open for reading and writing, and OpenKey may create them
 };
 
 class Registry {
@@ -18,28 +19,29 @@ class Registry {
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;
 
-  // Opens the key at `path` (absolute from the root, beginning with a
-  // backslash) and makes it the current key, closing the one before. With
-  // `create`, a missing key and its missing parents are created. Returns
-  // false when the key does not exist or cannot be opened with the object's
-  // access. Raises no error of its own; the native store raises Exception
-  // when the store itself cannot be read.
+  // Opens the key at `path` and makes it the current key, closing the one
+  // before. `path` starts at the root with a backslash. With `create`, a
+  // missing key and its missing parents are created. Returns false when the
+  // key does not exist or cannot be opened with the object's access. On
+  // Windows it throws nothing; the native store throws Exception when the
+  // store file itself cannot be read.
   bool OpenKey(const std::string& path, bool create);
 
   // Why the last OpenKey returned false, in the system's words ("Access is
-  // denied.", "Read-only file system"), or "" when the key is simply not
+  // denied.", "Read-only file system"). It is "" when the key is simply not
   // there or the system gave no reason.
   const std::string& OpenKeyFailure() const;
 
-  // The named value of the current key ("" names the default value). A
+  // Reads the named value of the current key ("" names the default value). A
   // missing value, or one with no data, reads as "". String and expandable
-  // string data is returned as stored, up to its first NUL. Throws Exception
+  // string data comes back as stored, up to its first NUL. Throws Exception
   // "Invalid data type for '%s'" for any other type, and "Failed to get data
   // for '%s'" when the read is refused.
   std::string ReadString(const std::string& name);
 
   // Stores `text` as a plain string (REG_SZ) with its terminating NUL.
-  // Throws Exception "Failed to set data for '%s'" when the write is refused.
+  // Throws Exception "Failed to set data for '%s'" when the write is refused;
+  // the native store adds the reason after a colon when it has one.
   void WriteString(const std::string& name, const std::string& text);
 
   // Closes the current key, if any.

@@ -1,4 +1,4 @@
-// The shell that follows file associations.
+// The shell, which follows the file associations.
 #ifndef KOVRA_PLATFORM_SHELL_H_
 #define KOVRA_PLATFORM_SHELL_H_
 

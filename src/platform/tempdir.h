@@ -4,17 +4,20 @@
 
 #include <string>
 
-// A folder of the user's own, as the platform gives it. On Windows,
-// GetTempPathA (normally with a trailing backslash), given the buffer it asks
-// for, however long; throws Exception "Cannot find the temporary folder" when
-// the platform reports none. On Linux, $TMPDIR when set and not empty; else
-// $XDG_RUNTIME_DIR when it names a folder of the user's own (not a link) that
-// the user can write into and nobody else can; else the user's folder
-// /tmp/kovra-<uid>, made 0700 when missing. When that name is held by another
-// user, a link, a file, or a folder that fails those checks, the first folder
-// /tmp/kovra-<uid>-XXXXXX (by name) of the user's own that passes them is
-// taken, or a new one made with mkdtemp. Throws Exception "Cannot create
-// folder %s: <why>" when no folder can be had.
+// Returns a temporary folder of the user's own.
+// - On Windows it is what GetTempPathA gives, with a trailing backslash. The
+//   buffer grows to the size the call asks for, however long. Throws
+//   Exception "Cannot find the temporary folder" when the system reports
+//   none.
+// - On Linux it is $TMPDIR, as set, when it is set and not empty. Else it is
+//   $XDG_RUNTIME_DIR when that names a folder of the user's own (not a link)
+//   that the user can write into and nobody else can. Else it is the user's
+//   folder /tmp/kovra-<uid>, made with mode 0700 when missing. When another
+//   user holds that name, or a link, a file or a folder that fails those
+//   checks is there, the first folder /tmp/kovra-<uid>-XXXXXX (by name) that
+//   passes them is taken, or mkdtemp makes a new one. Throws Exception
+//   "Cannot create folder %s: <why>" when no folder can be had. The result
+//   ends with a slash only when the variable it came from does.
 std::string PlatformTempPath();
 
 #endif  // KOVRA_PLATFORM_TEMPDIR_H_

@@ -1,5 +1,6 @@
-// Pure text and path helpers that every build shares. Text is bytes of the
-// ANSI code page; nothing here converts character sets.
+// Pure text and path helpers that every build shares. Text is the system's
+// bytes: the ANSI code page on Windows, UTF-8 on Linux. Nothing here converts
+// character sets.
 #ifndef KOVRA_PLATFORM_TEXT_H_
 #define KOVRA_PLATFORM_TEXT_H_
 
@@ -10,24 +11,26 @@
 // colon on Windows, '/' on Linux.
 extern const std::string_view kPathDelimiters;
 // Every character at which the platform's file services end a folder in a
-// name: the delimiters, and '/' too on Windows (C:/work/Prod.kovra). The
-// launch copy's name is taken from a name by these.
+// name: the delimiters, and on Windows '/' as well (C:/work/Prod.kovra). The
+// launch takes the copy's name from the file's name by these.
 extern const std::string_view kFileNameSeparators;
 // The separator appended to a directory: '\' on Windows, '/' on Linux.
 extern const char kPathDelimiter;
 
-// The system's upper-case mapping of the ANSI code page, one entry per byte
-// value (CharUpperBuffA on Windows; the ASCII letters on Linux).
+// The system's upper-case mapping, one entry per byte value. On Windows it is
+// CharUpperBuffA's mapping of the ANSI code page; on Linux it maps the ASCII
+// letters alone.
 const unsigned char* AnsiUpperCaseTable();
-// The upper-case mapping of the ASCII letters alone, one entry per byte value:
-// the mapping of Unicode text, whose other letters no byte stands for.
+// The upper-case mapping of the ASCII letters alone, one entry per byte
+// value. The rewrite of Unicode text uses it, because the ANSI mapping does
+// not fit Unicode's characters.
 const unsigned char* AsciiUpperCaseTable();
 
 // A blank: any character whose code is 32 or less, as the program's command
 // line and its trimming count them.
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Only the ASCII letters A to Z are changed; every other byte stays.
+// Lowers the ASCII letters A to Z; every other byte stays as it is.
 inline char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }

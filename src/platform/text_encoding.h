@@ -1,6 +1,6 @@
-// The conversion of the system's own text into Unicode, for the launch copies
-// of configuration files saved as UTF-16 or UTF-8. The system's text is the
-// ANSI code page on Windows and UTF-8 on Linux, where paths are UTF-8.
+// Converts the system's own text into Unicode, for the launch copies of
+// configuration files saved as UTF-16 or UTF-8. The system's text is the ANSI
+// code page on Windows, and UTF-8 on Linux, where paths are UTF-8.
 #ifndef KOVRA_PLATFORM_TEXT_ENCODING_H_
 #define KOVRA_PLATFORM_TEXT_ENCODING_H_
 

@@ -12,11 +12,11 @@ constexpr int kClientHeight = 113;
 
 }  // namespace
 
-// The form description: every position relative to the client area, the
-// controls made in tab order (Edit1, Button1, Button2).
+// The form description. Every position is relative to the client area, and
+// the controls are made in tab order (Edit1, Button1, Button2).
 TForm1::TForm1() : TForm("KOVRA Konfiguration", kClientWidth, kClientHeight), open_dialog_(*this) {
   Label1 = AddLabel({8, 8, 58, 13}, "Sti til Axapta");
-  // The design text, always replaced by FormCreate.
+  // The design text; FormCreate always replaces it.
   Edit1 = AddEdit({8, 24, 401, 21}, "Edit1");
   Button1 = AddButton({416, 23, 75, 25}, "Gennemse...", [this] { Button1Click(); });
   Button2 = AddButton({168, 72, 115, 25}, "Gem konfiguration", [this] { Button2Click(); });
@@ -39,11 +39,11 @@ void TForm1::Button1Click() {
 void TForm1::FormCreate() { Edit1->SetText(GetAxaptaSti().value_or("")); }
 
 void TForm1::Button2Click() {
-  // A missing program or an empty path is saved as well. A path that the save
-  // refuses (one that is not a full path) keeps the form open with the path
-  // in the field, for the user to correct rather than lose; after any other
-  // failure, which the user cannot mend here, the form closes as it does
-  // after a save.
+  // A missing program or an empty path is saved as well. When the save
+  // refuses the path (it is not a full path), the form stays open with the
+  // path in the field, so the user can correct it rather than lose it. After
+  // any other failure, which the user cannot mend here, the form closes as it
+  // does after a save.
   const std::string path = Edit1->Text();
   if (!SetAxaptaSti(path) && !IsStorableClientPath(path)) return;
   Close();

@@ -1,5 +1,5 @@
 // Unit1: the configuration dialog, TForm1. It shows the stored client program
-// path, lets the user browse for the client and saves the path.
+// path, lets the user browse for the client, and saves the path.
 #ifndef KOVRA_UI_UNIT1_H_
 #define KOVRA_UI_UNIT1_H_
 
@@ -16,12 +16,13 @@ class TForm1 : public TForm {
   TForm1();
   ~TForm1() override;
 
-  // Browse: the file-open dialog, opening in the field's directory.
+  // Browse: opens the file-open dialog in the field's directory, and puts a
+  // chosen file into the field.
   void Button1Click();
   // Fills the field with the stored client program path.
   void FormCreate();
-  // Saves the field's text as it stands and closes the dialog; a path that
-  // the save refuses keeps it open.
+  // Saves the field's text as it stands and closes the dialog. A path that
+  // the save refuses keeps the dialog open.
   void Button2Click();
 
  private:

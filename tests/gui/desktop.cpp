@@ -92,7 +92,9 @@ std::string ExactName(const std::string& name) {
   return pattern + "$";
 }
 
-void Focus(const std::string& window) { Command({"xdotool", "windowfocus", "--sync", window}); }
+bool Focus(const std::string& window) {
+  return Command({"xdotool", "windowfocus", "--sync", window}).status == 0;
+}
 
 }  // namespace
 
@@ -203,6 +205,26 @@ bool WaitForNoWindow(const std::string& name) {
     std::this_thread::sleep_for(kPoll);
   }
   return false;
+}
+
+testing::AssertionResult OpenWindow(GuiRun& run, const std::string& name, std::string* window) {
+  *window = WaitForWindow(name);
+  if (window->empty()) {
+    if (!run.Running()) {
+      return testing::AssertionFailure() << "the program ended with " << run.Wait() << " before \""
+                                         << name << "\" showed; it wrote: " << run.ErrorOutput();
+    }
+    return testing::AssertionFailure()
+           << "no window \"" << name << "\" showed; the program wrote: " << run.ErrorOutput();
+  }
+  if (!Focus(*window)) {
+    return testing::AssertionFailure() << "the window \"" << name << "\" took no focus";
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult OpenDialog(GuiRun& run, std::string* dialog) {
+  return OpenWindow(run, kDialog, dialog);
 }
 
 Geometry WindowGeometry(const std::string& window) {

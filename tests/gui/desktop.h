@@ -5,6 +5,7 @@
 #ifndef KOVRA_TESTS_GUI_DESKTOP_H_
 #define KOVRA_TESTS_GUI_DESKTOP_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <string>
@@ -24,6 +25,8 @@ std::string StoredPath(const Sandbox& box);
 // The program under test, running with the display, in `box`'s sandbox.
 class GuiRun {
  public:
+  GuiRun(const GuiRun&) = delete;
+  GuiRun& operator=(const GuiRun&) = delete;
   // `display` replaces the test's own display when not nullptr;
   // `extra_env` ("NAME=value") is added to the program's environment.
   GuiRun(const Sandbox& box, const std::vector<std::string>& arguments,
@@ -70,6 +73,14 @@ std::string WaitForWindow(const std::string& name);
 // True when no visible window is named `name` any more (waits for that).
 bool WaitForNoWindow(const std::string& name);
 Geometry WindowGeometry(const std::string& window);
+
+// Waits for the window `name` of `run` and focuses it, so the first key goes
+// to it. The window's id goes to `window`. Fails with what the program wrote
+// on standard error when the program ends first or the window does not show
+// up in time. A test opens a window with ASSERT_TRUE(OpenWindow(...)).
+testing::AssertionResult OpenWindow(GuiRun& run, const std::string& name, std::string* window);
+// OpenWindow for the configuration dialog.
+testing::AssertionResult OpenDialog(GuiRun& run, std::string* dialog);
 Geometry ScreenSize();
 
 // Focuses `window` and sends it key presses in xdotool's names ("Return",

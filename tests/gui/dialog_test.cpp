@@ -60,8 +60,8 @@ TEST(Dialog, OpensCentredAtItsSizeWithTheStoredPath) {
     if (c.registered != nullptr) box.Register(c.registered);
     const std::string before = ReadBytes(box.StorePath());
     GuiRun run(box, c.arguments);
-    const std::string dialog = WaitForWindow(kDialog);
-    ASSERT_FALSE(dialog.empty()) << c.label << ": " << run.ErrorOutput();
+    std::string dialog;
+    ASSERT_TRUE(OpenDialog(run, &dialog)) << c.label;
     Screenshot("dialog-opens-" + std::string(c.label));
 
     const Geometry g = WindowGeometry(dialog);
@@ -98,8 +98,8 @@ TEST(Dialog, SaveWritesTheRegistrationWithTheFieldAndEnds) {
     Sandbox box;
     box.Register("/old/Bin/ax32");
     GuiRun run(box, {});
-    const std::string dialog = WaitForWindow(kDialog);
-    ASSERT_FALSE(dialog.empty()) << c.label << ": " << run.ErrorOutput();
+    std::string dialog;
+    ASSERT_TRUE(OpenDialog(run, &dialog)) << c.label;
     ReplaceField(dialog, c.typed);
     Screenshot("dialog-save-" + std::string(c.label));
     Click(dialog, kSaveX, kSaveY);
@@ -119,8 +119,8 @@ TEST(Dialog, EnterInTheFieldAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
   box.Register("/opt/a/Bin/ax32");
   const std::string before = ReadBytes(box.StorePath());
   GuiRun run(box, {});
-  const std::string dialog = WaitForWindow(kDialog);
-  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  std::string dialog;
+  ASSERT_TRUE(OpenDialog(run, &dialog));
 
   Click(dialog, kFieldX, kFieldY);
   Keys(dialog, {"End"});
@@ -147,8 +147,8 @@ TEST(Dialog, EnterInTheFieldKeepsTheFocusAndTheCaretThere) {
   for (const char* key : {"Return", "KP_Enter", "shift+Return", "ctrl+Return", "Escape"}) {
     Sandbox box;
     GuiRun run(box, {});
-    const std::string dialog = WaitForWindow(kDialog);
-    ASSERT_FALSE(dialog.empty()) << key << ": " << run.ErrorOutput();
+    std::string dialog;
+    ASSERT_TRUE(OpenDialog(run, &dialog)) << key;
     Type(dialog, head);
     Keys(dialog, {key});
     Type(dialog, tail);
@@ -172,8 +172,8 @@ TEST(Dialog, TabOrderIsFieldBrowseSave) {
   std::filesystem::create_directories(bin);
   box.Register(bin + "/ax32");
   GuiRun run(box, {});
-  const std::string dialog = WaitForWindow(kDialog);
-  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  std::string dialog;
+  ASSERT_TRUE(OpenDialog(run, &dialog));
 
   Keys(dialog, {"End"});
   Type(dialog, "-typed");
@@ -198,17 +198,16 @@ TEST(Dialog, ReportsAStoreThatCannotBeReadAndClosesAfterAFailedSave) {
   const std::string damaged = ReadBytes(box.StorePath());
   GuiRun run(box, {});
 
-  std::string error_box = WaitForWindow(kErrorBox);
-  ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
+  std::string error_box;
+  ASSERT_TRUE(OpenWindow(run, kErrorBox, &error_box));
   EXPECT_EQ(CopiedText(error_box, {}).rfind("Fejl - GetAxaptaSti\r\n", 0), 0u);
   Keys(error_box, {"Return"});
 
-  const std::string dialog = WaitForWindow(kDialog);
-  ASSERT_FALSE(dialog.empty());
+  std::string dialog;
+  ASSERT_TRUE(OpenDialog(run, &dialog));
   EXPECT_EQ(FieldText(dialog), "");
   Click(dialog, kSaveX, kSaveY);
-  error_box = WaitForWindow(kErrorBox);
-  ASSERT_FALSE(error_box.empty());
+  ASSERT_TRUE(OpenWindow(run, kErrorBox, &error_box));
   Screenshot("dialog-failed-save");
   EXPECT_EQ(CopiedText(error_box, {}).rfind("Fejl - SetAxaptaSti\r\n", 0), 0u);
   Keys(error_box, {"Return"});
@@ -227,8 +226,8 @@ TEST(Dialog, BrowseOpensInTheFieldsDirectoryAndFillsTheField) {
   WriteBytes(bin + "/notes.txt", "");
   box.Register(bin + "/old-ax32");
   GuiRun run(box, {});
-  const std::string dialog = WaitForWindow(kDialog);
-  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  std::string dialog;
+  ASSERT_TRUE(OpenDialog(run, &dialog));
 
   // The typed name comes first: later the chooser starts with the last choice
   // in its name field.
@@ -271,8 +270,8 @@ TEST(Dialog, BrowseListsTheClientWithoutExe) {
   WriteBytes(box.path("Axapta Client/Bin/notes.txt"), "");
   box.Register(client);
   GuiRun run(box, {});
-  const std::string dialog = WaitForWindow(kDialog);
-  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  std::string dialog;
+  ASSERT_TRUE(OpenDialog(run, &dialog));
 
   Click(dialog, kBrowseX, kBrowseY);
   const std::string chooser = WaitForWindow(kChooser);
@@ -292,8 +291,8 @@ TEST(ErrorBox, AFailedLaunchShowsTheBoxUntilOk) {
   Sandbox box;
   const std::string missing = box.path("no such folder/Prod.kovra");
   GuiRun run(box, {missing});
-  const std::string error_box = WaitForWindow(kErrorBox);
-  ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
+  std::string error_box;
+  ASSERT_TRUE(OpenWindow(run, kErrorBox, &error_box));
   Screenshot("error-box");
 
   EXPECT_EQ(CopiedText(error_box, {}),
@@ -341,8 +340,8 @@ TEST(ErrorBox, ALongPathWrapsInsideASmallScreen) {
   for (int i = 0; i < 8; ++i) missing += std::string(40, 'x') + "-" + std::to_string(i) + "/";
   missing += "Prod.kovra";
   GuiRun run(box, {missing});
-  const std::string error_box = WaitForWindow(kErrorBox);
-  ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
+  std::string error_box;
+  ASSERT_TRUE(OpenWindow(run, kErrorBox, &error_box));
   Screenshot("error-box-long-path");
 
   const Geometry screen = ScreenSize();
@@ -386,8 +385,8 @@ TEST(ErrorBox, ABoxTallerThanTheScreenIsCutAboveOk) {
   for (int i = 0; i < 16; ++i) missing += std::string(40, 'x') + "/";
   missing += "Prod.kovra";
   GuiRun run(box, {missing});
-  const std::string error_box = WaitForWindow(kErrorBox);
-  ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
+  std::string error_box;
+  ASSERT_TRUE(OpenWindow(run, kErrorBox, &error_box));
   Screenshot("error-box-cut");
 
   const Geometry g = WindowGeometry(error_box);
@@ -448,8 +447,8 @@ TEST(NoWindow, TheInstalledLayoutFindsTheModule) {
   std::filesystem::copy_file(KOVRA_CONFIG_PATH, program);
   std::filesystem::copy_file(KOVRA_UI_PATH, box.path("prefix/lib/kovra/kovra_ui.so"));
   GuiRun run(box, {}, program);
-  const std::string dialog = WaitForWindow(kDialog);
-  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  std::string dialog;
+  ASSERT_TRUE(OpenDialog(run, &dialog));
   Screenshot("installed-layout");
   CloseWindow(dialog);
   EXPECT_EQ(run.Wait(), 0);
@@ -492,13 +491,13 @@ TEST(Dialog, ARefusedPathKeepsTheDialogOpenForItsCorrection) {
   box.Register("/opt/a/Bin/ax32");
   const std::string before = ReadBytes(box.StorePath());
   GuiRun run(box, {});
-  const std::string dialog = WaitForWindow(kDialog);
-  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  std::string dialog;
+  ASSERT_TRUE(OpenDialog(run, &dialog));
 
   ReplaceField(dialog, "Bin/ax32 -x");
   Click(dialog, kSaveX, kSaveY);
-  const std::string error_box = WaitForWindow(kErrorBox);
-  ASSERT_FALSE(error_box.empty()) << run.ErrorOutput();
+  std::string error_box;
+  ASSERT_TRUE(OpenWindow(run, kErrorBox, &error_box));
   Screenshot("dialog-save-refused");
   EXPECT_EQ(CopiedText(error_box, {}),
             "Fejl - SetAxaptaSti\r\nCannot register program Bin/ax32 -x: not a full path");

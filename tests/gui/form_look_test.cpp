@@ -94,8 +94,8 @@ Gray SettledImage(const std::string& window, int width, Ready ready) {
 TEST(FormLook, EveryCaptionFitsItsControlWithRoomForTheFocusFrame) {
   Sandbox box;
   GuiRun run(box, {});
-  const std::string dialog = WaitForWindow(kDialog);
-  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  std::string dialog;
+  ASSERT_TRUE(OpenDialog(run, &dialog));
   const Geometry g = WindowGeometry(dialog);
   ASSERT_EQ(g.width, 499);
   const struct {
@@ -156,8 +156,8 @@ TEST(FormLook, WindowsCarryTheProgramsClass) {
   box.Register(box.path("Bin/ax32"));
   std::filesystem::create_directories(box.path("Bin"));
   GuiRun run(box, {});
-  const std::string dialog = WaitForWindow(kDialog);
-  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  std::string dialog;
+  ASSERT_TRUE(OpenDialog(run, &dialog));
   EXPECT_EQ(CommandOutput({"xprop", "-id", dialog, "WM_CLASS"}), kWindowClass + "\n") << "dialog";
 
   Keys(dialog, {"Tab", "space"});
@@ -170,8 +170,8 @@ TEST(FormLook, WindowsCarryTheProgramsClass) {
   EXPECT_EQ(run.Wait(), 0);
 
   GuiRun launch(box, {box.path("missing.kovra")});
-  const std::string error_box = WaitForWindow(kErrorBox);
-  ASSERT_FALSE(error_box.empty()) << launch.ErrorOutput();
+  std::string error_box;
+  ASSERT_TRUE(OpenWindow(launch, kErrorBox, &error_box));
   EXPECT_EQ(CommandOutput({"xprop", "-id", error_box, "WM_CLASS"}), kWindowClass + "\n")
       << "error box";
   Keys(error_box, {"Return"});
@@ -189,8 +189,8 @@ TEST(FormKeys, EnterPressesTheFocusedButton) {
     box.Register(bin + "/ax32");
     const std::string before = ReadBytes(box.StorePath());
     GuiRun run(box, {});
-    const std::string dialog = WaitForWindow(kDialog);
-    ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+    std::string dialog;
+    ASSERT_TRUE(OpenDialog(run, &dialog));
 
     Keys(dialog, {"End"});
     Type(dialog, "-typed");
@@ -222,8 +222,8 @@ TEST(FormKeys, EnterOnTheChoosersCancelCancels) {
   std::filesystem::create_directories(bin);
   box.Register(bin + "/ax32");
   GuiRun run(box, {});
-  const std::string dialog = WaitForWindow(kDialog);
-  ASSERT_FALSE(dialog.empty()) << run.ErrorOutput();
+  std::string dialog;
+  ASSERT_TRUE(OpenDialog(run, &dialog));
 
   Keys(dialog, {"Tab", "Return"});
   const std::string chooser = WaitForWindow(kChooser);

@@ -130,20 +130,6 @@ namespace {
 // page that the prefix runs with (1252, where æ is 0xE6).
 constexpr char kChooseClient[] = "\r\nV\xe6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
 
-// The text of the first error box the program shows, after pressing its OK;
-// "<no box>" when none comes.
-std::string BoxText() {
-  const Finished box = Robot("Kovra_config", {"dump", "press", "OK", "gone"});
-  if (box.exit_code != 0) return "<no box> " + box.output;
-  const std::string marker = "control Static 65535 ";
-  const size_t at = box.output.find(marker);
-  if (at == std::string::npos) return "<no text> " + box.output;
-  size_t begin = at + marker.size();
-  for (int field = 0; field < 2; ++field) begin = box.output.find(' ', begin) + 1;
-  const size_t end = box.output.find('\n', begin);
-  return Unescaped(box.output.substr(begin, end == std::string::npos ? end : end - begin));
-}
-
 void StoreClientPath(const std::string& path) {
   ImportRegistry(
       "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n\"ax32.exe\"=" +

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr char kBoxCaption[] = "Kovra_config";
-
 class WineModes : public WineCase {
  protected:
   // Starts `line` (a raw Windows command line, after the program's own
@@ -30,21 +28,6 @@ class WineModes : public WineCase {
  private:
   int lines_ = 0;
 };
-
-// The text of the program's box, after pressing its OK; "<no box>" and the
-// robot's words when none came.
-std::string BoxText() {
-  const Finished box = Robot(kBoxCaption, {"dump", "press", "OK", "gone"});
-  if (box.exit_code != 0) return "<no box> " + box.output;
-  const std::string marker = "control Static 65535 ";
-  const size_t at = box.output.find(marker);
-  if (at == std::string::npos) return "<no text> " + box.output;
-  // "control Static 65535 BOUNDS TAB TEXT"
-  size_t begin = at + marker.size();
-  for (int field = 0; field < 2; ++field) begin = box.output.find(' ', begin) + 1;
-  const size_t end = box.output.find('\n', begin);
-  return Unescaped(box.output.substr(begin, end == std::string::npos ? end : end - begin));
-}
 
 }  // namespace
 

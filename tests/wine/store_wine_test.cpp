@@ -18,27 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kBoxCaption[] = "Kovra_config";
 constexpr char kNoClient[] =
     "Fejl - StartAxapta\r\nNo client program is registered\r\n"
     "V\xe6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
 // The command key as REGEDIT4 names it.
 constexpr char kCommandKeyName[] =
     "HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command";
-
-// The text of the first error box the program shows, after pressing its OK.
-std::string FirstBoxText() {
-  const Finished box = Robot(kBoxCaption, {"dump", "press", "OK", "gone"});
-  if (box.exit_code != 0) return "<no box> " + box.output;
-  const std::string marker = "control Static 65535 ";
-  const size_t at = box.output.find(marker);
-  if (at == std::string::npos) return "<no text> " + box.output;
-  // "control Static 65535 BOUNDS TAB TEXT"
-  size_t begin = at + marker.size();
-  for (int field = 0; field < 2; ++field) begin = box.output.find(' ', begin) + 1;
-  const size_t end = box.output.find('\n', begin);
-  return Unescaped(box.output.substr(begin, end == std::string::npos ? end : end - begin));
-}
 
 class WineStore : public WineCase {};
 
@@ -70,8 +55,8 @@ TEST_F(WineStore, AValueWithoutDataReadsAsEmptyWhateverItsType) {
                "/t", "REG_BINARY", "/f"});
     }
     Started program = StartKovraConfig({WindowsPath(At("P.kovra"))});
-    EXPECT_EQ(FirstBoxText(), c.first_box) << c.label;
-    for (int box = 1; box < c.boxes; ++box) FirstBoxText();
+    EXPECT_EQ(BoxText(), c.first_box) << c.label;
+    for (int box = 1; box < c.boxes; ++box) BoxText();
     EXPECT_EQ(program.Wait().exit_code, 0) << c.label;
   }
 }
@@ -100,7 +85,7 @@ TEST_F(WineStore, ASaveIntoKeysThatMayNotBeWrittenSaysWhy) {
     ASSERT_EQ(guard.exit_code, 0) << guard.output;
   }
   Started program = StartKovraConfig({"/firstrun"});
-  const std::string text = FirstBoxText();
+  const std::string text = BoxText();
   // The failed save reaches the caller.
   EXPECT_EQ(program.Wait().exit_code, 1);
   for (const char* key : kRegistrationKeys) RunWine({WINE_KEY_GUARD, "allow", key});

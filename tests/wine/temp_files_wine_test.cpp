@@ -15,27 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kBoxCaption[] = "Kovra_config";
-
-// The text of the error box the program shows, after pressing its OK.
-std::string ErrorBoxText() {
-  const Finished box = Robot(kBoxCaption, {"dump", "press", "OK", "gone"});
-  if (box.exit_code != 0) return "<no box> " + box.output;
-  std::istringstream lines(box.output);
-  for (std::string line; std::getline(lines, line);) {
-    // "control Static 65535 BOUNDS TAB TEXT"
-    std::istringstream fields(line);
-    std::string word, window_class, id, bounds, tab;
-    fields >> word >> window_class >> id >> bounds >> tab;
-    if (word != "control" || id != "65535") continue;
-    fields.get();
-    std::string text;
-    std::getline(fields, text, '\0');
-    return Unescaped(text);
-  }
-  return "<no text> " + box.output;
-}
-
 // The arguments that the recording client at `client_unix` was given.
 std::vector<std::string> ClientArguments(const std::string& client_unix) {
   std::vector<std::string> arguments;
@@ -74,8 +53,8 @@ TEST_F(WineTempFiles, AFileHeldOpenForWritingSaysWhy) {
   ASSERT_TRUE(WaitForFile(config + ".held")) << "the file is not held";
 
   Started program = StartKovraConfig({WindowsPath(config)});
-  EXPECT_EQ(ErrorBoxText(), "Fejl - StartAxapta\r\nCannot open file " + WindowsPath(config) +
-                                ": Sharing violation.");
+  EXPECT_EQ(BoxText(), "Fejl - StartAxapta\r\nCannot open file " + WindowsPath(config) +
+                           ": Sharing violation.");
   EXPECT_EQ(program.Wait().exit_code, 0);
   EXPECT_FALSE(fs::exists(client + ".record")) << "the client was started";
   fs::remove(config + ".held");
@@ -99,7 +78,7 @@ TEST_F(WineTempFiles, AnOddTmp) {
     SCOPED_TRACE("longer than 260 characters");
     const UserTmp tmp(WindowsPath(long_folder));
     Started program = StartKovraConfig({WindowsPath(config)});
-    EXPECT_EQ(ErrorBoxText(), "Fejl - StartAxapta\r\nCannot find the temporary folder");
+    EXPECT_EQ(BoxText(), "Fejl - StartAxapta\r\nCannot find the temporary folder");
     EXPECT_EQ(program.Wait().exit_code, 0);
     EXPECT_FALSE(fs::exists(client + ".record")) << "the client was started";
     EXPECT_TRUE(fs::is_empty(long_folder));

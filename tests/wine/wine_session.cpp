@@ -158,6 +158,27 @@ Finished Robot(const std::string& caption, const std::vector<std::string>& comma
   return finished;
 }
 
+std::string BoxText() {
+  const Finished box = Robot(kBoxCaption, {"dump", "press", "OK", "gone"});
+  if (box.exit_code != 0) return "<no box> " + box.output;
+  // The box's text is its static control without an id of its own:
+  // "control Static 65535 BOUNDS TAB TEXT".
+  const std::string marker = "control Static 65535 ";
+  for (size_t line = 0; line < box.output.size();) {
+    size_t end = box.output.find('\n', line);
+    if (end == std::string::npos) end = box.output.size();
+    if (box.output.compare(line, marker.size(), marker) == 0) {
+      const size_t bounds_end = box.output.find(' ', line + marker.size());
+      const size_t tab_end = box.output.find(' ', bounds_end + 1);
+      if (bounds_end < end && tab_end < end) {
+        return Unescaped(box.output.substr(tab_end + 1, end - tab_end - 1));
+      }
+    }
+    line = end + 1;
+  }
+  return "<no text> " + box.output;
+}
+
 void ImportRegistry(const std::string& regedit4_text) {
   const std::string file = NewOutputFile() + ".reg";
   WriteFileBytes(file, "REGEDIT4\r\n\r\n" + regedit4_text);

@@ -47,6 +47,13 @@ Finished Robot(const std::string& caption, const std::vector<std::string>& comma
 // A text of the robot's output as it was: \\ is \, \r is CR, \n is LF.
 std::string Unescaped(const std::string& text);
 
+// The caption of the program's boxes: its application title.
+inline constexpr char kBoxCaption[] = "Kovra_config";
+// The text of the program's next box. The robot reads it, presses OK and
+// waits for the box to go. "<no box>" or "<no text>" and the robot's output
+// when no box came or it holds no text.
+std::string BoxText();
+
 // The registry: a REGEDIT4 text imported with Wine's reg; a value's data as
 // reg query shows it ("<missing>" when the key or value is not there).
 void ImportRegistry(const std::string& regedit4_text);

@@ -16,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kDialogCaption[] = "KOVRA Konfiguration";
-constexpr char kBoxCaption[] = "Kovra_config";
 
 // What the recording client wrote beside itself.
 struct Record {
