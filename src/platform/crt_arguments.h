@@ -14,7 +14,7 @@
 // toggle quoting; 2n+1 backslashes and a quote give n backslashes and a
 // literal quote; other backslashes are literal; inside quotes, "" is a
 // literal quote.
-std::vector<std::string> SplitCrtArguments(std::string_view arguments);
+std::vector<std::string> SplitCrtArguments(std::string_view line);
 
 // `argument` in double quotes such that SplitCrtArguments gives it back as
 // one argument. For a text without quotes and trailing backslashes this is

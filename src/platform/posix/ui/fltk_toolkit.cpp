@@ -84,8 +84,8 @@ class FltkForm : public FormWindow {
     window_.size_range(client_width, client_height, client_width, client_height);
   }
 
-  TLabel* AddLabel(const TBounds& b, const std::string& caption) override {
-    auto* widget = new PlainText(b.left, b.top, b.width, b.height, caption,
+  TLabel* AddLabel(const TBounds& bounds, const std::string& caption) override {
+    auto* widget = new PlainText(bounds.left, bounds.top, bounds.width, bounds.height, caption,
                                  FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
     window_.add(widget);
     texts_.push_back(widget);
@@ -93,8 +93,8 @@ class FltkForm : public FormWindow {
     return labels_.back().get();
   }
 
-  TEdit* AddEdit(const TBounds& b, const std::string& text) override {
-    auto* widget = new FieldInput(b.left, b.top, b.width, b.height);
+  TEdit* AddEdit(const TBounds& bounds, const std::string& text) override {
+    auto* widget = new FieldInput(bounds.left, bounds.top, bounds.width, bounds.height);
     widget->textfont(FL_HELVETICA);
     widget->textsize(kFontSize);
     window_.add(widget);
@@ -104,8 +104,9 @@ class FltkForm : public FormWindow {
     return edits_.back().get();
   }
 
-  TButton* AddButton(const TBounds& b, const std::string& caption, TNotifyEvent on_click) override {
-    auto* widget = new Fl_Button(b.left, b.top, b.width, b.height);
+  TButton* AddButton(const TBounds& bounds, const std::string& caption,
+                     TNotifyEvent on_click) override {
+    auto* widget = new Fl_Button(bounds.left, bounds.top, bounds.width, bounds.height);
     widget->copy_label(LiteralLabel(caption).c_str());
     widget->labelfont(FL_HELVETICA);
     widget->labelsize(kFontSize);
