@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/win32/scoped_handle.h"
 #include "platform/win32/win32_error.h"
 
 namespace {
