@@ -17,12 +17,6 @@
 
 namespace {
 
-// A service's message about `name`, with the system's reason after a colon.
-// `error` is taken before anything else can change errno.
-std::string Failure(const char* format, const std::string& name, int error) {
-  return FormatMessage1(format, name) + ": " + ErrnoText(error);
-}
-
 // The signals that end a launch from outside (Ctrl+C, kill, a closed
 // terminal), after which no unfinished copy may be left behind.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -67,13 +61,13 @@ struct InputFile::Impl {
 // launch for ever at its open (it reads as empty); reads wait as usual.
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedFd()}) {
   impl_->fd = ScopedFd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!impl_->fd.valid()) throw Exception(Failure("Cannot open file %s", name, errno));
+  if (!impl_->fd.valid()) throw PosixError("Cannot open file %s", name, errno);
   const int fd = impl_->fd.get();
   struct stat st;
-  if (fstat(fd, &st) != 0) throw Exception(Failure("Cannot open file %s", name, errno));
-  if (S_ISDIR(st.st_mode)) throw Exception(Failure("Cannot open file %s", name, EISDIR));
+  if (fstat(fd, &st) != 0) throw PosixError("Cannot open file %s", name, errno);
+  if (S_ISDIR(st.st_mode)) throw PosixError("Cannot open file %s", name, EISDIR);
   if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    throw Exception(Failure("Cannot open file %s", name, errno));
+    throw PosixError("Cannot open file %s", name, errno);
   }
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     impl_->bounded = true;
@@ -143,11 +137,14 @@ struct OutputFile::Impl {
 };
 
 OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", ScopedFd()}) {
-  const std::string cannot_create = FormatMessage1("Cannot create file %s", name);
   struct stat st;
   if (lstat(name.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) throw Exception(cannot_create + ": a symbolic link is in its place");
-    if (st.st_uid != geteuid()) throw Exception(cannot_create + ": it belongs to another user");
+    if (S_ISLNK(st.st_mode)) {
+      throw FailureWithReason("Cannot create file %s", name, "a symbolic link is in its place");
+    }
+    if (st.st_uid != geteuid()) {
+      throw FailureWithReason("Cannot create file %s", name, "it belongs to another user");
+    }
   }
   std::string folder = DirectoryPart(name);
   if (folder.empty()) folder = "./";
@@ -164,7 +161,7 @@ OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", Scope
     impl_->Guard();
   }
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  if (!impl_->fd.valid()) throw Exception(Failure("Cannot create file %s", name, error));
+  if (!impl_->fd.valid()) throw PosixError("Cannot create file %s", name, error);
 }
 
 OutputFile::~OutputFile() {
@@ -177,16 +174,16 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Write(const char* data, size_t size) {
   if (!WriteAll(impl_->fd.get(), data, size)) {
-    throw Exception(Failure("Cannot write file %s", impl_->name, errno));
+    throw PosixError("Cannot write file %s", impl_->name, errno);
   }
 }
 
 void OutputFile::Commit() {
   if (!impl_->fd.Close()) {
-    throw Exception(Failure("Cannot write file %s", impl_->name, errno));
+    throw PosixError("Cannot write file %s", impl_->name, errno);
   }
   if (rename(impl_->temp_name.c_str(), impl_->name.c_str()) != 0) {
-    throw Exception(Failure("Cannot create file %s", impl_->name, errno));
+    throw PosixError("Cannot create file %s", impl_->name, errno);
   }
   impl_->committed = true;
   impl_->Unguard();

@@ -78,7 +78,6 @@ void StartProgram(const ProgramAndArguments& program, int /*show_state*/) {
   const int error = posix_spawn(&pid, program.program.c_str(), /*file_actions=*/nullptr,
                                 /*attrp=*/nullptr, argv.data(), environ);
   if (error != 0) {
-    throw Exception(FormatMessage1("Cannot start program %s", program.program) + ": " +
-                    ErrnoText(error));
+    throw PosixError("Cannot start program %s", program.program, error);
   }
 }

@@ -40,6 +40,9 @@ constexpr char kStoreName[] = "HKEY_CLASSES_ROOT.reg";
 constexpr char kLockName[] = "HKEY_CLASSES_ROOT.reg.lock";
 constexpr char kNewPrefix[] = "HKEY_CLASSES_ROOT.reg.new-";
 
+// The message of a failed read of the store; its "%s" takes the store's path.
+constexpr char kCannotRead[] = "Cannot read registry store %s";
+
 std::string StoreFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config != nullptr && config[0] == '/') return std::string(config) + "/kovra";
@@ -121,11 +124,6 @@ ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind) 
   const int status = fcntl(fd.get(), F_GETFL);
   if (status == -1 || fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return ScopedFd();
   return fd;
-}
-
-// The reason of a failed OpenRegularFile, taken before errno changes.
-std::string OpenFailure(const std::string& kind) {
-  return kind.empty() ? ErrnoText(errno) : "Is " + kind + ", not a regular file";
 }
 
 }  // namespace
@@ -230,16 +228,17 @@ void Registry::Impl::ReadStore() {
   std::string kind;
   ScopedFd fd = OpenRegularFile(store_path, O_RDONLY, kind);
   if (!fd.valid()) {
-    if (kind.empty() && (errno == ENOENT || errno == ENOTDIR)) return;  // no store yet: no keys
-    throw Exception("Cannot read registry store " + store_path + ": " + OpenFailure(kind));
+    if (!kind.empty()) {
+      throw FailureWithReason(kCannotRead, store_path, "Is " + kind + ", not a regular file");
+    }
+    if (errno == ENOENT || errno == ENOTDIR) return;  // A missing store has no keys yet.
+    throw PosixError(kCannotRead, store_path, errno);
   }
   text.clear();
   // Read up to the size the file had when opened: writers replace the file
   // whole, and one that grew while read must not keep the read going.
   struct stat st;
-  if (fstat(fd.get(), &st) != 0) {
-    throw Exception("Cannot read registry store " + store_path + ": " + ErrnoText(errno));
-  }
+  if (fstat(fd.get(), &st) != 0) throw PosixError(kCannotRead, store_path, errno);
   const auto size = static_cast<size_t>(st.st_size);
   text.reserve(size);
   char buffer[64 * 1024];
@@ -248,7 +247,7 @@ void Registry::Impl::ReadStore() {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Exception("Cannot read registry store " + store_path + ": " + ErrnoText(errno));
+      throw PosixError(kCannotRead, store_path, errno);
     }
     text.append(buffer, static_cast<size_t>(n));
   }
@@ -300,7 +299,7 @@ bool Registry::Impl::Save() {
 // other; a bad_alloc would end the program past their reports.
 Registry::Registry(RegistryAccess access) try : impl_(std::make_unique<Impl>(access)) {
 } catch (const std::bad_alloc&) {
-  throw Exception("Cannot read registry store: " + ErrnoText(ENOMEM));
+  throw PosixError("Cannot read registry store", /*subject=*/"", ENOMEM);
 }
 
 Registry::~Registry() = default;
@@ -319,7 +318,7 @@ bool Registry::OpenKey(const std::string& path, bool create) try {
     // be read, in the usual report, rather than ending the program.
     impl_->text = std::string();
     impl_->store = RegStore();
-    throw Exception("Cannot read registry store " + impl_->store_path + ": " + ErrnoText(ENOMEM));
+    throw PosixError(kCannotRead, impl_->store_path, ENOMEM);
   }
   const bool exists = impl_->store.FindKey(path) != nullptr;
   if (create && !impl_->writable) {  // write access asked and not to be had
@@ -367,7 +366,7 @@ std::string Registry::ReadString(const std::string& name) try {
   }
   return value->data.substr(0, value->data.find('\0'));
 } catch (const std::bad_alloc&) {
-  throw Exception("Failed to get data for '" + name + "': " + ErrnoText(ENOMEM));
+  throw PosixError("Failed to get data for '%s'", name, ENOMEM);
 }
 
 void Registry::WriteString(const std::string& name, const std::string& text) try {
@@ -396,9 +395,10 @@ void Registry::WriteString(const std::string& name, const std::string& text) try
   }
   // The reason, as the file messages give theirs: a full disk and a
   // read-only one want different fixes.
-  throw Exception(impl_->open_failure.empty() ? failed : failed + ": " + impl_->open_failure);
+  if (impl_->open_failure.empty()) throw Exception(failed);
+  throw FailureWithReason("Failed to set data for '%s'", name, impl_->open_failure);
 } catch (const std::bad_alloc&) {
-  throw Exception("Failed to set data for '" + name + "': " + ErrnoText(ENOMEM));
+  throw PosixError("Failed to set data for '%s'", name, ENOMEM);
 }
 
 const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }

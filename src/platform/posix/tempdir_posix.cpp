@@ -87,12 +87,11 @@ std::string FallbackFolder(const std::string& blocked) {
 
   std::string made = blocked + "-XXXXXX";
   if (mkdtemp(made.data()) == nullptr) {  // mode 0700
-    const int error = errno;
-    throw Exception(FormatMessage1("Cannot create folder %s", made) + ": " + ErrnoText(error));
+    throw PosixError("Cannot create folder %s", made, errno);
   }
   const std::string why_not = WhyNotOwnFolder(made);
   if (!why_not.empty()) {
-    throw Exception(FormatMessage1("Cannot create folder %s", made) + ": " + why_not);
+    throw FailureWithReason("Cannot create folder %s", made, why_not);
   }
   return made;
 }
@@ -104,8 +103,7 @@ std::string FallbackFolder(const std::string& blocked) {
 std::string UserFolder() {
   const std::string folder = std::string(kSharedTemp) + "/kovra-" + std::to_string(geteuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    const int error = errno;
-    throw Exception(FormatMessage1("Cannot create folder %s", folder) + ": " + ErrnoText(error));
+    throw PosixError("Cannot create folder %s", folder, errno);
   }
   if (WhyNotOwnFolder(folder).empty()) return folder;
   return FallbackFolder(folder);

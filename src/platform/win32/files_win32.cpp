@@ -10,11 +10,6 @@ namespace {
 // One call moves at most this much, so that a size_t never overflows a DWORD.
 constexpr size_t kMaxChunk = 1 << 30;
 
-// A service's message about `name`, with the system's reason after a colon.
-std::string Failure(const char* format, const std::string& name, DWORD code) {
-  return FormatMessage1(format, name) + ": " + Win32ErrorText(code);
-}
-
 }  // namespace
 
 struct InputFile::Impl {
@@ -31,7 +26,7 @@ InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedHandl
                                            /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
   if (!impl_->handle.valid()) {
-    throw Exception(Failure("Cannot open file %s", name, GetLastError()));
+    throw WindowsError("Cannot open file %s", name, GetLastError());
   }
 }
 
@@ -57,7 +52,7 @@ OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, ScopedHan
                                            /*lpSecurityAttributes=*/nullptr, CREATE_ALWAYS,
                                            FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
   if (!impl_->handle.valid()) {
-    throw Exception(Failure("Cannot create file %s", name, GetLastError()));
+    throw WindowsError("Cannot create file %s", name, GetLastError());
   }
 }
 
@@ -68,12 +63,12 @@ void OutputFile::Write(const char* data, size_t size) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk);
     if (!WriteFile(impl_->handle.get(), data, chunk, &written, /*lpOverlapped=*/nullptr)) {
-      throw Exception(Failure("Cannot write file %s", impl_->name, GetLastError()));
+      throw WindowsError("Cannot write file %s", impl_->name, GetLastError());
     }
     // A write that moves nothing and reports no error never ends; a disk
     // that takes no more is what it means.
     if (written == 0) {
-      throw Exception(Failure("Cannot write file %s", impl_->name, ERROR_DISK_FULL));
+      throw WindowsError("Cannot write file %s", impl_->name, ERROR_DISK_FULL);
     }
     data += written;
     size -= written;
@@ -82,6 +77,6 @@ void OutputFile::Write(const char* data, size_t size) {
 
 void OutputFile::Commit() {
   if (!impl_->handle.Close()) {
-    throw Exception(Failure("Cannot write file %s", impl_->name, GetLastError()));
+    throw WindowsError("Cannot write file %s", impl_->name, GetLastError());
   }
 }

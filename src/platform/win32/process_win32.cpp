@@ -93,8 +93,7 @@ void StartProgram(const ProgramAndArguments& program, int show_state) {
                       /*lpEnvironment=*/nullptr, /*lpCurrentDirectory=*/nullptr, &startup,
                       &process)) {
     const DWORD error = GetLastError();
-    throw Exception(FormatMessage1("Cannot start program %s", program.program) + ": " +
-                    Win32ErrorTextFor(error, program.program));
+    throw WindowsError("Cannot start program %s", program.program, error, FirstInsert::kSubject);
   }
   // Not waited for: the client runs on its own.
   CloseHandle(process.hThread);

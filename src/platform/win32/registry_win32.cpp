@@ -92,7 +92,7 @@ void Registry::WriteString(const std::string& name, const std::string& text) {
   const LONG result = RegSetValueExA(impl_->current, name.c_str(), /*Reserved=*/0, REG_SZ,
                                      reinterpret_cast<const BYTE*>(text.c_str()),
                                      static_cast<DWORD>(text.size() + 1));
-  if (result != ERROR_SUCCESS) throw Exception(failed + ": " + Win32ErrorText(result));
+  if (result != ERROR_SUCCESS) throw WindowsError("Failed to set data for '%s'", name, result);
 }
 
 const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }

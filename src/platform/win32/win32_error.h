@@ -4,13 +4,27 @@
 
 #include <string>
 
+#include "platform/exception.h"
 #include "platform/win32/win32.h"
 
-// The system's message for `code` (FormatMessageA), without its line break;
-// "error <code>" when the system has none.
-// Its inserts ("%1" and the like) are dropped.
+// The system's message for `code` (FormatMessageA), without its line break,
+// for a caller that reports the reason on its own. The message is
+// "error <code>" when the system has none. Its inserts ("%1" and the like)
+// are dropped.
 std::string Win32ErrorText(DWORD code);
-// The same with "%1" filled by `subject` (the file a start failed on, say).
-std::string Win32ErrorTextFor(DWORD code, const std::string& subject);
+
+// What becomes of the "%1" in the system's message, as in "%1 is not a valid
+// Win32 application.".
+enum class FirstInsert {
+  kDropped,  // The insert is left out with the space before it.
+  kSubject,  // The subject fills the insert.
+};
+
+// The failure of a system call on `subject`: `format` with its "%s" filled by
+// `subject`, a colon and the system's message for `code`, as in "Cannot open
+// file C:\x.txt: Access is denied.". The message's other inserts are
+// dropped.
+Exception WindowsError(const char* format, const std::string& subject, DWORD code,
+                       FirstInsert first_insert = FirstInsert::kDropped);
 
 #endif  // KOVRA_PLATFORM_WIN32_WIN32_ERROR_H_
