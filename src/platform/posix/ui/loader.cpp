@@ -29,6 +29,12 @@ const UiModule* TryLoad(const std::string& path, std::string* error) {
     dlclose(handle);
     return nullptr;
   }
+  // The handle of a loaded module is never closed, on purpose: LoadUiModule
+  // keeps the table for the rest of the process, and the toolkit, the
+  // windows and the error box that the table hands out run the module's code
+  // until the program ends. Closing the handle any earlier would leave them
+  // pointing into unmapped code; the system unmaps the module when the
+  // process exits.
   return module;
 }
 
