@@ -4,7 +4,7 @@
 
 namespace {
 
-// The arguments that CaptureCommandLine took, argument 0 included.
+// Holds the arguments that CaptureCommandLine took, argument 0 included.
 std::vector<std::string>& Arguments() {
   static std::vector<std::string> arguments;
   return arguments;

@@ -1,7 +1,7 @@
-// The program's one error class. The platform services throw it with their own
-// English messages ("Cannot open file %s", "Invalid data type for '%s'", ...);
-// GetAxaptaSti, GetDefaultAxaptaSti, SetAxaptaSti and StartAxapta catch it at
-// their boundary and report it in the error box.
+// Exception is the program's one error class. The platform services throw it
+// with their own English messages ("Cannot open file %s", "Invalid data type
+// for '%s'", ...); GetAxaptaSti, GetDefaultAxaptaSti, SetAxaptaSti and
+// StartAxapta catch it at their boundary and report it in the error box.
 #ifndef KOVRA_PLATFORM_EXCEPTION_H_
 #define KOVRA_PLATFORM_EXCEPTION_H_
 
@@ -21,10 +21,11 @@ class Exception {
 // replaced by `argument`.
 std::string FormatMessage1(const char* format, const std::string& argument);
 
-// A service's failure with its reason after a colon: FormatMessage1(format,
-// subject) + ": " + reason, as in "Cannot create file /tmp/x: a symbolic
-// link is in its place". Each platform gives the system's reason for an
-// error code this way through its own function, PosixError or WindowsError.
+// Returns a service's failure with its reason after a colon:
+// FormatMessage1(format, subject) + ": " + reason, as in "Cannot create file
+// /tmp/x: a symbolic link is in its place". Each platform gives the system's
+// reason for an error code this way through its own function, PosixError or
+// WindowsError.
 Exception FailureWithReason(const char* format, const std::string& subject,
                             const std::string& reason);
 

@@ -1,5 +1,6 @@
-// HKEY_CLASSES_ROOT through a registry object, the way the association store
-// uses it. One object per operation: created at its start, released at its end.
+// A Registry object reads and writes HKEY_CLASSES_ROOT the way the
+// association store uses it. Each operation creates one object at its start
+// and releases it at its end.
 #ifndef KOVRA_PLATFORM_REGISTRY_H_
 #define KOVRA_PLATFORM_REGISTRY_H_
 
@@ -7,8 +8,8 @@
 #include <string>
 
 enum class RegistryAccess {
-  kRead,   // keys open for reading only; OpenKey(path, true) fails
-  kWrite,  // keys open for reading and writing, and may be created
+  kRead,   // Keys open for reading only, and OpenKey(path, true) fails.
+  kWrite,  // Keys open for reading and writing, and OpenKey may create them.
 };
 
 class Registry {
@@ -26,12 +27,12 @@ class Registry {
   // when the store itself cannot be read.
   bool OpenKey(const std::string& path, bool create);
 
-  // Why the last OpenKey returned false, in the system's words ("Access is
-  // denied.", "Read-only file system"), or "" when the key is simply not
+  // Returns why the last OpenKey returned false, in the system's words ("Access
+  // is denied.", "Read-only file system"), or "" when the key is simply not
   // there or the system gave no reason.
   const std::string& OpenKeyFailure() const;
 
-  // The named value of the current key ("" names the default value). A
+  // Returns the named value of the current key ("" names the default value). A
   // missing value, or one with no data, reads as "". String and expandable
   // string data is returned as stored, up to its first NUL. Throws Exception
   // "Invalid data type for '%s'" for any other type, and "Failed to get data

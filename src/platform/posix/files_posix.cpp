@@ -17,12 +17,13 @@
 
 namespace {
 
-// The signals that end a launch from outside (Ctrl+C, kill, a closed
-// terminal), after which no unfinished copy may be left behind.
+// These signals end a launch from outside (Ctrl+C, kill, a closed terminal),
+// and no unfinished copy may be left behind after them.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The private name of the copy being written, for the signal handler; null
-// while there is none. The handler may read nothing but a lock-free atomic.
+// This holds the private name of the copy being written, for the signal
+// handler, and is null while there is none. The handler may read nothing but a
+// lock-free atomic.
 std::atomic<const char*> unfinished_name{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
@@ -57,8 +58,9 @@ struct InputFile::Impl {
   off_t left = 0;
 };
 
-// Opened without waiting, so that a named pipe with no writer cannot hold the
-// launch for ever at its open (it reads as empty); reads wait as usual.
+// The file is opened without waiting, so that a named pipe with no writer
+// cannot hold the launch for ever at its open (it reads as empty); reads wait
+// as usual.
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedFd()}) {
   impl_->fd = ScopedFd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!impl_->fd.valid()) throw PosixError("Cannot open file %s", name, errno);
@@ -105,13 +107,13 @@ struct OutputFile::Impl {
   std::string temp_name;
   ScopedFd fd;
   bool committed = false;
-  bool guarded = false;  // the handlers below are ours while this is set
+  bool guarded = false;  // The handlers below are ours while this is set.
   struct sigaction saved[std::size(kEndingSignals)] = {};
 
   // Takes the ending signals over, except those that the process was started
   // to ignore (a launch under nohup goes on ignoring a hang-up).
   void Guard() {
-    if (unfinished_name.load() != nullptr) return;  // another file holds the guard
+    if (unfinished_name.load() != nullptr) return;  // Another file holds the guard.
     unfinished_name.store(temp_name.c_str());
     struct sigaction ours = {};
     ours.sa_handler = RemoveUnfinishedCopy;
@@ -154,7 +156,8 @@ OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", Scope
   const sigset_t ending = EndingSignals();
   sigset_t old_mask;
   sigprocmask(SIG_BLOCK, &ending, &old_mask);
-  impl_->fd = ScopedFd(mkostemp(temp_name.data(), O_CLOEXEC));  // mode 0600, O_EXCL
+  // mkostemp makes the file with mode 0600 and O_EXCL.
+  impl_->fd = ScopedFd(mkostemp(temp_name.data(), O_CLOEXEC));
   const int error = errno;
   if (impl_->fd.valid()) {
     impl_->temp_name = temp_name;

@@ -20,7 +20,7 @@ struct InputFile::Impl {
 // Others may go on reading the file while it is read, but not write it, so
 // a file that another program holds open for writing fails with a sharing
 // violation. A folder cannot be opened this way (that needs backup
-// semantics): it fails with the system's access denied.
+// semantics), so it fails with the system's "Access is denied.".
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedHandle()}) {
   impl_->handle = ScopedHandle(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ,
                                            /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
@@ -46,7 +46,8 @@ struct OutputFile::Impl {
   ScopedHandle handle;
 };
 
-// Created, or emptied when it exists, and shared with nobody while written.
+// The file is created, or emptied when it exists, and is shared with nobody
+// while it is written.
 OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, ScopedHandle()}) {
   impl_->handle = ScopedHandle(CreateFileA(name.c_str(), GENERIC_WRITE, /*dwShareMode=*/0,
                                            /*lpSecurityAttributes=*/nullptr, CREATE_ALWAYS,
@@ -65,8 +66,8 @@ void OutputFile::Write(const char* data, size_t size) {
     if (!WriteFile(impl_->handle.get(), data, chunk, &written, /*lpOverlapped=*/nullptr)) {
       throw WindowsError("Cannot write file %s", impl_->name, GetLastError());
     }
-    // A write that moves nothing and reports no error never ends; a disk
-    // that takes no more is what it means.
+    // A write that moves nothing and reports no error would repeat for ever;
+    // it means that the disk takes no more.
     if (written == 0) {
       throw WindowsError("Cannot write file %s", impl_->name, ERROR_DISK_FULL);
     }

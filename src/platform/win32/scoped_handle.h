@@ -1,4 +1,4 @@
-// An owned kernel handle that closes itself.
+// A ScopedHandle owns a kernel handle and closes it when it goes.
 #ifndef KOVRA_PLATFORM_WIN32_SCOPED_HANDLE_H_
 #define KOVRA_PLATFORM_WIN32_SCOPED_HANDLE_H_
 

@@ -40,8 +40,8 @@ std::string FillInserts(const std::string& text, const std::string& subject) {
   return begin == std::string::npos ? "" : filled.substr(begin);
 }
 
-// The system's message for `code` with "%1" filled by `subject` (dropped when
-// `subject` is empty).
+// Returns the system's message for `code` with "%1" filled by `subject`;
+// "%1" is dropped when `subject` is empty.
 std::string ErrorText(DWORD code, const std::string& subject) {
   // The services' messages in the error box are English; the user's own
   // language is taken only where the system has no English text.

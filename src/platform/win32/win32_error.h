@@ -1,4 +1,4 @@
-// The one place where a Win32 error code becomes text.
+// This header is the one place where a Win32 error code becomes text.
 #ifndef KOVRA_PLATFORM_WIN32_WIN32_ERROR_H_
 #define KOVRA_PLATFORM_WIN32_WIN32_ERROR_H_
 
@@ -7,23 +7,23 @@
 #include "platform/exception.h"
 #include "platform/win32/win32.h"
 
-// The system's message for `code` (FormatMessageA), without its line break,
-// for a caller that reports the reason on its own. The message is
+// Returns the system's message for `code` (FormatMessageA) without its line
+// break, for a caller that reports the reason on its own. The message is
 // "error <code>" when the system has none. Its inserts ("%1" and the like)
 // are dropped.
 std::string Win32ErrorText(DWORD code);
 
-// What becomes of the "%1" in the system's message, as in "%1 is not a valid
-// Win32 application.".
+// FirstInsert says what becomes of the "%1" in the system's message, as in
+// "%1 is not a valid Win32 application.".
 enum class FirstInsert {
   kDropped,  // The insert is left out with the space before it.
   kSubject,  // The subject fills the insert.
 };
 
-// The failure of a system call on `subject`: `format` with its "%s" filled by
-// `subject`, a colon and the system's message for `code`, as in "Cannot open
-// file C:\x.txt: Access is denied.". The message's other inserts are
-// dropped.
+// Returns the failure of a system call on `subject`: `format` with its "%s"
+// filled by `subject`, a colon and the system's message for `code`, as in
+// "Cannot open file C:\x.txt: Access is denied.". The message's other inserts
+// are dropped.
 Exception WindowsError(const char* format, const std::string& subject, DWORD code,
                        FirstInsert first_insert = FirstInsert::kDropped);
 

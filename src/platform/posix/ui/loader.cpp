@@ -1,5 +1,5 @@
-// The executable's side of the ui module: finds kovra_ui.so from the
-// executable's own place and loads it on first use.
+// This file is the executable's side of the ui module: it finds kovra_ui.so
+// from the executable's own folder and loads it on first use.
 #include <dlfcn.h>
 #include <unistd.h>
 
