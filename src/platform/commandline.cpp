@@ -4,7 +4,7 @@
 
 namespace {
 
-// The arguments that CaptureCommandLine took, argument 0 included.
+// Holds the arguments that CaptureCommandLine took, argument 0 included.
 std::vector<std::string>& Arguments() {
   static std::vector<std::string> arguments;
   return arguments;
@@ -53,24 +53,24 @@ size_t ScanArgument(std::string_view line, size_t i, std::string& argument) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(std::string_view line) {
+std::vector<std::string> SplitCommandLine(std::string_view command_line) {
   std::vector<std::string> arguments;
   std::string argument;
-  for (size_t i = ScanArgument(line, 0, argument); !argument.empty();
-       i = ScanArgument(line, i, argument)) {
+  for (size_t i = ScanArgument(command_line, 0, argument); !argument.empty();
+       i = ScanArgument(command_line, i, argument)) {
     arguments.push_back(argument);
   }
   return arguments;
 }
 
-std::string CommandLineAfter(std::string_view line, int index) {
+std::string CommandLineAfter(std::string_view command_line, int index) {
   std::string argument;
   size_t i = 0;
   for (int scanned = 0; scanned <= index; ++scanned) {
-    i = ScanArgument(line, i, argument);
+    i = ScanArgument(command_line, i, argument);
     if (argument.empty()) return "";
   }
-  return std::string(line.substr(i));
+  return std::string(command_line.substr(i));
 }
 
 std::string SwitchText(std::string_view rest) {

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-// Splits `arguments` as a Windows C runtime splits its own command line:
+// Splits `line` as a Windows C runtime splits its own command line:
 // - Space and tab separate arguments.
 // - 2n backslashes and a quote give n backslashes, and the quote starts or
 //   ends a quoted stretch.
 // - 2n+1 backslashes and a quote give n backslashes and a literal quote.
 // - Other backslashes are literal.
 // - Inside quotes, "" is a literal quote.
-std::vector<std::string> SplitCrtArguments(std::string_view arguments);
+std::vector<std::string> SplitCrtArguments(std::string_view line);
 
 // Puts `argument` in double quotes so that SplitCrtArguments gives it back as
 // one argument. A text without quotes and trailing backslashes just gets a

@@ -6,3 +6,8 @@ std::string FormatMessage1(const char* format, const std::string& argument) {
   if (at != std::string::npos) message.replace(at, 2, argument);
   return message;
 }
+
+Exception FailureWithReason(const char* format, const std::string& subject,
+                            const std::string& reason) {
+  return Exception(FormatMessage1(format, subject) + ": " + reason);
+}

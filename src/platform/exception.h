@@ -22,4 +22,12 @@ class Exception {
 // with `argument`.
 std::string FormatMessage1(const char* format, const std::string& argument);
 
+// Returns a service's failure with its reason after a colon:
+// FormatMessage1(format, subject) + ": " + reason, as in "Cannot create file
+// /tmp/x: a symbolic link is in its place". Each platform gives the system's
+// reason for an error code this way through its own function, PosixError or
+// WindowsError.
+Exception FailureWithReason(const char* format, const std::string& subject,
+                            const std::string& reason);
+
 #endif  // KOVRA_PLATFORM_EXCEPTION_H_

@@ -27,9 +27,8 @@ class InputFile {
   // Throws Exception "Cannot read file %s" on a read error.
   size_t Read(char* buffer, size_t size);
 
-  struct Impl;
-
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -59,9 +58,8 @@ class OutputFile {
   // <why>" or "Cannot create file %s: <why>".
   void Commit();
 
-  struct Impl;
-
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

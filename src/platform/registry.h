@@ -47,9 +47,8 @@ class Registry {
   // Closes the current key, if any.
   void CloseKey();
 
-  struct Impl;
-
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

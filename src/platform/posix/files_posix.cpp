@@ -17,18 +17,13 @@
 
 namespace {
 
-// A service's message about `name`, with the system's reason after a colon.
-// `error` is taken before anything else can change errno.
-std::string Failure(const char* format, const std::string& name, int error) {
-  return FormatMessage1(format, name) + ": " + ErrnoText(error);
-}
-
-// The signals that end a launch from outside (Ctrl+C, kill, a closed
-// terminal), after which no unfinished copy may be left behind.
+// These signals end a launch from outside (Ctrl+C, kill, a closed terminal),
+// and no unfinished copy may be left behind after them.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The private name of the copy being written, for the signal handler; null
-// while there is none. The handler may read nothing but a lock-free atomic.
+// This holds the private name of the copy being written, for the signal
+// handler, and is null while there is none. The handler may read nothing but a
+// lock-free atomic.
 std::atomic<const char*> unfinished_name{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
@@ -63,17 +58,18 @@ struct InputFile::Impl {
   off_t left = 0;
 };
 
-// Opened without waiting, so that a named pipe with no writer cannot hold the
-// launch for ever at its open (it reads as empty); reads wait as usual.
+// The file is opened without waiting, so that a named pipe with no writer
+// cannot hold the launch for ever at its open (it reads as empty); reads wait
+// as usual.
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedFd()}) {
   impl_->fd = ScopedFd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!impl_->fd.valid()) throw Exception(Failure("Cannot open file %s", name, errno));
+  if (!impl_->fd.valid()) throw PosixError("Cannot open file %s", name, errno);
   const int fd = impl_->fd.get();
   struct stat st;
-  if (fstat(fd, &st) != 0) throw Exception(Failure("Cannot open file %s", name, errno));
-  if (S_ISDIR(st.st_mode)) throw Exception(Failure("Cannot open file %s", name, EISDIR));
+  if (fstat(fd, &st) != 0) throw PosixError("Cannot open file %s", name, errno);
+  if (S_ISDIR(st.st_mode)) throw PosixError("Cannot open file %s", name, EISDIR);
   if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    throw Exception(Failure("Cannot open file %s", name, errno));
+    throw PosixError("Cannot open file %s", name, errno);
   }
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     impl_->bounded = true;
@@ -111,13 +107,13 @@ struct OutputFile::Impl {
   std::string temp_name;
   ScopedFd fd;
   bool committed = false;
-  bool guarded = false;  // the handlers below are ours while this is set
+  bool guarded = false;  // The handlers below are ours while this is set.
   struct sigaction saved[std::size(kEndingSignals)] = {};
 
   // Takes the ending signals over, except those that the process was started
   // to ignore (a launch under nohup goes on ignoring a hang-up).
   void Guard() {
-    if (unfinished_name.load() != nullptr) return;  // another file holds the guard
+    if (unfinished_name.load() != nullptr) return;  // Another file holds the guard.
     unfinished_name.store(temp_name.c_str());
     struct sigaction ours = {};
     ours.sa_handler = RemoveUnfinishedCopy;
@@ -143,11 +139,14 @@ struct OutputFile::Impl {
 };
 
 OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", ScopedFd()}) {
-  const std::string cannot_create = FormatMessage1("Cannot create file %s", name);
   struct stat st;
   if (lstat(name.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) throw Exception(cannot_create + ": a symbolic link is in its place");
-    if (st.st_uid != geteuid()) throw Exception(cannot_create + ": it belongs to another user");
+    if (S_ISLNK(st.st_mode)) {
+      throw FailureWithReason("Cannot create file %s", name, "a symbolic link is in its place");
+    }
+    if (st.st_uid != geteuid()) {
+      throw FailureWithReason("Cannot create file %s", name, "it belongs to another user");
+    }
   }
   std::string folder = DirectoryPart(name);
   if (folder.empty()) folder = "./";
@@ -157,14 +156,15 @@ OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", Scope
   const sigset_t ending = EndingSignals();
   sigset_t old_mask;
   sigprocmask(SIG_BLOCK, &ending, &old_mask);
-  impl_->fd = ScopedFd(mkostemp(temp_name.data(), O_CLOEXEC));  // mode 0600, O_EXCL
+  // mkostemp makes the file with mode 0600 and O_EXCL.
+  impl_->fd = ScopedFd(mkostemp(temp_name.data(), O_CLOEXEC));
   const int error = errno;
   if (impl_->fd.valid()) {
     impl_->temp_name = temp_name;
     impl_->Guard();
   }
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  if (!impl_->fd.valid()) throw Exception(Failure("Cannot create file %s", name, error));
+  if (!impl_->fd.valid()) throw PosixError("Cannot create file %s", name, error);
 }
 
 OutputFile::~OutputFile() {
@@ -177,16 +177,16 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Write(const char* data, size_t size) {
   if (!WriteAll(impl_->fd.get(), data, size)) {
-    throw Exception(Failure("Cannot write file %s", impl_->name, errno));
+    throw PosixError("Cannot write file %s", impl_->name, errno);
   }
 }
 
 void OutputFile::Commit() {
   if (!impl_->fd.Close()) {
-    throw Exception(Failure("Cannot write file %s", impl_->name, errno));
+    throw PosixError("Cannot write file %s", impl_->name, errno);
   }
   if (rename(impl_->temp_name.c_str(), impl_->name.c_str()) != 0) {
-    throw Exception(Failure("Cannot create file %s", impl_->name, errno));
+    throw PosixError("Cannot create file %s", impl_->name, errno);
   }
   impl_->committed = true;
   impl_->Unguard();

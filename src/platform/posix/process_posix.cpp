@@ -35,7 +35,8 @@ namespace {
 // path as an argument can be quoted.
 constexpr std::string_view kSwitchMarks = "-";
 
-// What the name is, through links. A dangling link names nothing to start.
+// Tells what the name is, following links. A dangling link names nothing to
+// start.
 FoundFile FindFile(const std::string& name) {
   struct stat st;
   if (stat(name.c_str(), &st) != 0) return {};
@@ -72,13 +73,12 @@ void StartProgram(const ProgramAndArguments& program, int /*show_state*/) {
                  [](std::string& argument) { return argument.data(); });
   argv.push_back(nullptr);
 
-  // posix_spawn, never a shell: the program runs by its full name and gets
-  // its arguments as they are.
+  // The program starts through posix_spawn, never through a shell, so it runs
+  // by its full name and gets its arguments as they are.
   pid_t pid;
   const int error = posix_spawn(&pid, program.program.c_str(), /*file_actions=*/nullptr,
                                 /*attrp=*/nullptr, argv.data(), environ);
   if (error != 0) {
-    throw Exception(FormatMessage1("Cannot start program %s", program.program) + ": " +
-                    ErrnoText(error));
+    throw PosixError("Cannot start program %s", program.program, error);
   }
 }

@@ -1,17 +1,18 @@
-// HKEY_CLASSES_ROOT as one REGEDIT4 file, $XDG_CONFIG_HOME/kovra/
-// HKEY_CLASSES_ROOT.reg. A writer holds an exclusive lock on a separate lock
-// file, never unlinked, for the registry object's whole life, so readers
-// (under a shared lock) see all of one operation's writes or none of them.
+// This file keeps HKEY_CLASSES_ROOT as one REGEDIT4 file,
+// $XDG_CONFIG_HOME/kovra/HKEY_CLASSES_ROOT.reg. A writer holds an exclusive
+// lock on a separate lock file, never unlinked, for the registry object's
+// whole life, so readers (under a shared lock) see all of one operation's
+// writes or none of them.
 // Every change is written whole to a new file beside the store, flushed, and
 // renamed over it, and the folder is flushed: a kill at any moment leaves the
 // old store or the new one. A store that cannot be read or parsed is reported
 // and never overwritten; a store whose file is marked read-only is read but
-// never written. A store that is a symbolic link is written through to the
-// file at the link's end (the new file made beside that file), so the link
-// stays. The store and its lock file are opened without waiting and must be
-// regular files: a named pipe would hold every operation at its open, and a
-// device such as /dev/zero would be read until memory ran out. Running out
-// of memory is reported as the store's failure, as any other.
+// never written. A store that is a symbolic link is written through to the file
+// at the link's end (the new file made beside that file), so the link stays.
+// The store and its lock file are opened without waiting and must be regular
+// files: a named pipe would hold every operation at its open, and a device such
+// as /dev/zero would be read until memory ran out. Running out of memory is
+// reported as the store's failure, as any other.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -40,6 +41,10 @@ constexpr char kStoreName[] = "HKEY_CLASSES_ROOT.reg";
 constexpr char kLockName[] = "HKEY_CLASSES_ROOT.reg.lock";
 constexpr char kNewPrefix[] = "HKEY_CLASSES_ROOT.reg.new-";
 
+// This is the message of a failed read of the store; its "%s" takes the
+// store's path.
+constexpr char kCannotRead[] = "Cannot read registry store %s";
+
 std::string StoreFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config != nullptr && config[0] == '/') return std::string(config) + "/kovra";
@@ -67,8 +72,8 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The file that `path` names at the end of its symbolic links. A loop ends
-// at a link, which the store's read has already refused.
+// Returns the file that `path` names at the end of its symbolic links. A loop
+// ends at a link, which the store's read has already refused.
 std::string LinkTarget(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     char target[PATH_MAX];
@@ -80,7 +85,7 @@ std::string LinkTarget(std::string path) {
   return path;
 }
 
-// What a file of mode `mode` is, when it is no regular file.
+// Tells what a file of mode `mode` is, when it is no regular file.
 std::string FileKind(mode_t mode) {
   if (S_ISFIFO(mode)) return "a named pipe";
   if (S_ISCHR(mode)) return "a character device";
@@ -89,15 +94,17 @@ std::string FileKind(mode_t mode) {
   return "an unknown kind of file";
 }
 
-// Opens `path` with `flags` without waiting on a named pipe, or a device
-// that would make the open wait; ENOENT and the like as open gives them.
+// Opens `path` with `flags` without waiting on a named pipe, or on a device
+// that would make the open wait; errno holds ENOENT and the like as open
+// gives them.
 // A file that is no regular file is closed again, and `kind` says what it
 // is (a folder gives the system's own EISDIR).
 ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind) {
   kind.clear();
   ScopedFd fd(open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
   if (!fd.valid()) {
-    // A socket cannot be opened at all; say what it is rather than ENXIO.
+    // A socket cannot be opened at all; `kind` says what it is rather than
+    // ENXIO.
     struct stat st;
     const int error = errno;
     if (error == ENXIO && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
@@ -116,16 +123,11 @@ ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind) 
     kind = FileKind(st.st_mode);
     return ScopedFd();
   }
-  // Reads and writes of a regular file never wait anyway; the flag goes so
-  // that nothing later meets it.
+  // Reads and writes of a regular file never wait anyway; the flag is cleared
+  // so that nothing later meets it.
   const int status = fcntl(fd.get(), F_GETFL);
   if (status == -1 || fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return ScopedFd();
   return fd;
-}
-
-// The reason of a failed OpenRegularFile, taken before errno changes.
-std::string OpenFailure(const std::string& kind) {
-  return kind.empty() ? ErrnoText(errno) : "Is " + kind + ", not a regular file";
 }
 
 }  // namespace
@@ -138,13 +140,17 @@ struct Registry::Impl {
   std::string store_path = folder + "/" + kStoreName;
   ScopedFd lock;
   bool loaded = false;
-  bool writable = false;  // the exclusive lock is held and the store may be replaced
+  // This is set when the exclusive lock is held and the store may be
+  // replaced.
+  bool writable = false;
   mode_t store_mode = 0600;
-  RegStore store;                      // a writer's whole store; a reader's one open key
-  std::string text;                    // a reader's text of the store, parsed a key at a time
-  std::optional<std::string> current;  // the open key's path
-  std::string unwritable;              // why the store may not be written, when so
-  std::string open_failure;            // why the last OpenKey failed
+  // A writer holds the whole store here; a reader holds its one open key.
+  RegStore store;
+  // A reader holds the text of the store here and parses it a key at a time.
+  std::string text;
+  std::optional<std::string> current;  // This is the open key's path.
+  std::string unwritable;              // This says why the store may not be written.
+  std::string open_failure;            // This says why the last OpenKey failed.
 
   void Load();
   void LoadForReading();
@@ -209,7 +215,8 @@ void Registry::Impl::LoadForWriting() {
   struct stat st;
   if (stat(store_path.c_str(), &st) == 0) {
     store_mode = st.st_mode & 07777;
-    if ((st.st_mode & S_IWUSR) == 0) {  // marked read-only: read, never written
+    // A store marked read-only is read and never written.
+    if ((st.st_mode & S_IWUSR) == 0) {
       unwritable = "The registry store is marked read-only";
       return;
     }
@@ -230,16 +237,18 @@ void Registry::Impl::ReadStore() {
   std::string kind;
   ScopedFd fd = OpenRegularFile(store_path, O_RDONLY, kind);
   if (!fd.valid()) {
-    if (kind.empty() && (errno == ENOENT || errno == ENOTDIR)) return;  // no store yet: no keys
-    throw Exception("Cannot read registry store " + store_path + ": " + OpenFailure(kind));
+    if (!kind.empty()) {
+      throw FailureWithReason(kCannotRead, store_path, "Is " + kind + ", not a regular file");
+    }
+    if (errno == ENOENT || errno == ENOTDIR) return;  // A missing store has no keys yet.
+    throw PosixError(kCannotRead, store_path, errno);
   }
   text.clear();
-  // Read up to the size the file had when opened: writers replace the file
-  // whole, and one that grew while read must not keep the read going.
+  // The read goes up to the size the file had when opened: writers replace
+  // the file whole, and a file that grew while read must not keep the read
+  // going.
   struct stat st;
-  if (fstat(fd.get(), &st) != 0) {
-    throw Exception("Cannot read registry store " + store_path + ": " + ErrnoText(errno));
-  }
+  if (fstat(fd.get(), &st) != 0) throw PosixError(kCannotRead, store_path, errno);
   const auto size = static_cast<size_t>(st.st_size);
   text.reserve(size);
   char buffer[64 * 1024];
@@ -248,7 +257,7 @@ void Registry::Impl::ReadStore() {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Exception("Cannot read registry store " + store_path + ": " + ErrnoText(errno));
+      throw PosixError(kCannotRead, store_path, errno);
     }
     text.append(buffer, static_cast<size_t>(n));
   }
@@ -258,8 +267,9 @@ void Registry::Impl::ReadStore() {
   }
 }
 
-// New files left by a writer that was killed before its rename; only the
-// holder of the exclusive lock ever makes them, so they are stale now.
+// Removes the new files that a writer left when it was killed before its
+// rename; only the holder of the exclusive lock ever makes them, so they are
+// stale now.
 void Registry::Impl::RemoveLeftovers(const std::string& in_folder) const {
   DIR* dir = opendir(in_folder.c_str());
   if (dir == nullptr) return;
@@ -300,7 +310,7 @@ bool Registry::Impl::Save() {
 // other; a bad_alloc would end the program past their reports.
 Registry::Registry(RegistryAccess access) try : impl_(std::make_unique<Impl>(access)) {
 } catch (const std::bad_alloc&) {
-  throw Exception("Cannot read registry store: " + ErrnoText(ENOMEM));
+  throw PosixError("Cannot read registry store", /*subject=*/"", ENOMEM);
 }
 
 Registry::~Registry() = default;
@@ -315,14 +325,15 @@ bool Registry::OpenKey(const std::string& path, bool create) try {
       impl_->store = ParseRegFileKey(impl_->text, path, impl_->store_path);
     }
   } catch (const std::bad_alloc&) {
-    // A store too large for the memory there is fails as one that cannot
+    // A store too large for the memory there is fails as a store that cannot
     // be read, in the usual report, rather than ending the program.
     impl_->text = std::string();
     impl_->store = RegStore();
-    throw Exception("Cannot read registry store " + impl_->store_path + ": " + ErrnoText(ENOMEM));
+    throw PosixError(kCannotRead, impl_->store_path, ENOMEM);
   }
   const bool exists = impl_->store.FindKey(path) != nullptr;
-  if (create && !impl_->writable) {  // write access asked and not to be had
+  // Write access is asked for and is not to be had.
+  if (create && !impl_->writable) {
     impl_->open_failure = impl_->unwritable;
     return false;
   }
@@ -334,7 +345,7 @@ bool Registry::OpenKey(const std::string& path, bool create) try {
   // The system's registry holds no key deeper or with longer names.
   impl_->open_failure = KeyPathFault(path);
   if (!impl_->open_failure.empty()) return false;
-  // Changed in place; a failed save takes the change back.
+  // The store is changed in place; a failed save takes the change back.
   const size_t keys_before = impl_->store.keys().size();
   bool saved = false;
   try {
@@ -344,7 +355,7 @@ bool Registry::OpenKey(const std::string& path, bool create) try {
     impl_->open_failure = ErrnoText(ENOMEM);
   }
   if (!saved) {
-    impl_->store.RemoveKeysFrom(keys_before);  // shrinks only: allocates nothing
+    impl_->store.RemoveKeysFrom(keys_before);  // It only shrinks, so it allocates nothing.
     return false;
   }
   impl_->current = path;
@@ -367,7 +378,7 @@ std::string Registry::ReadString(const std::string& name) try {
   }
   return value->data.substr(0, value->data.find('\0'));
 } catch (const std::bad_alloc&) {
-  throw Exception("Failed to get data for '" + name + "': " + ErrnoText(ENOMEM));
+  throw PosixError("Failed to get data for '%s'", name, ENOMEM);
 }
 
 void Registry::WriteString(const std::string& name, const std::string& text) try {
@@ -375,8 +386,9 @@ void Registry::WriteString(const std::string& name, const std::string& text) try
   if (!impl_->current || !impl_->writable) throw Exception(failed);
   RegKey* key = impl_->store.FindKey(*impl_->current);
   if (key == nullptr) throw Exception(failed);
-  // Changed in place; a failed save takes the change back. Out of memory
-  // the write fails as any other, with the reason, and takes it back too.
+  // The store is changed in place; a failed save takes the change back. Out
+  // of memory the write fails as any other, with the reason, and takes the
+  // change back too.
   std::optional<RegValue> before;
   bool set = false;
   try {
@@ -390,15 +402,16 @@ void Registry::WriteString(const std::string& name, const std::string& text) try
   }
   if (set && before) {
     RegStore::SetValue(*key, name, before->type,
-                       std::move(before->data));  // moves: allocates nothing
+                       std::move(before->data));  // A move allocates nothing.
   } else if (set) {
     RegStore::RemoveLastValue(*key);
   }
-  // The reason, as the file messages give theirs: a full disk and a
-  // read-only one want different fixes.
-  throw Exception(impl_->open_failure.empty() ? failed : failed + ": " + impl_->open_failure);
+  // The message gives the reason, as the file messages give theirs: a full
+  // disk and a read-only one want different fixes.
+  if (impl_->open_failure.empty()) throw Exception(failed);
+  throw FailureWithReason("Failed to set data for '%s'", name, impl_->open_failure);
 } catch (const std::bad_alloc&) {
-  throw Exception("Failed to set data for '" + name + "': " + ErrnoText(ENOMEM));
+  throw PosixError("Failed to set data for '%s'", name, ENOMEM);
 }
 
 const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }

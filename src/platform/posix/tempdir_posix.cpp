@@ -17,9 +17,9 @@
 
 namespace {
 
-// Where the folder of a user without TMPDIR or a runtime folder is made: the
-// folder that every user shares, so the user's own folder in it is what keeps
-// one user's launch copies out of another user's way.
+// The folder of a user without TMPDIR or a runtime folder is made in this
+// folder, which every user shares, so the user's own folder in it is what
+// keeps one user's launch copies out of another user's way.
 constexpr const char* kSharedTemp = "/tmp";
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -27,11 +27,11 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// Why `path` is not a folder of this user's own that the user can write into
-// and nobody else can; "" when it is. The name itself is looked at, never
-// what a link at it leads to. The checks are made on the opened folder, so what was checked is
-// what stands at the name; in a shared sticky folder nobody but its owner
-// can put anything else there afterwards.
+// Returns why `path` is not a folder of this user's own that the user can
+// write into and nobody else can, or "" when it is. The name itself is looked
+// at, never what a link at it leads to. The checks are made on the opened
+// folder, so what was checked is what stands at the name; in a shared sticky
+// folder nobody but its owner can put anything else there afterwards.
 std::string WhyNotOwnFolder(const std::string& path) {
   const std::string name = WithoutTrailingSlashes(path);
   ScopedFd fd(open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -59,17 +59,17 @@ std::string RuntimeFolder() {
   return WhyNotOwnFolder(runtime).empty() ? std::string(runtime) : std::string();
 }
 
-// The user's folder when its own name is held: a folder of the user's own
-// named <blocked>-XXXXXX. In a sticky shared folder the user cannot remove
-// what another user planted at the name, so the launch goes on in a folder
-// that only the user can have made. Every launch takes the first such folder
-// by name that passes the checks, so the copies stay together; a new one is
-// made only when there is none. Look-alikes that others planted fail the
-// checks and are passed over.
+// Returns the user's folder when its own name is held: a folder of the user's
+// own named <blocked>-XXXXXX. In a sticky shared folder the user cannot remove
+// what another user planted at the name, so the launch goes on in a folder that
+// only the user can have made. Every launch takes the first such folder by name
+// that passes the checks, so the copies stay together; a new one is made only
+// when there is none. Look-alikes that others planted fail the checks and are
+// passed over.
 std::string FallbackFolder(const std::string& blocked) {
   const std::string folder_name = blocked.substr(blocked.rfind('/') + 1);
   const std::string prefix = folder_name + "-";
-  const size_t name_size = prefix.size() + 6;  // as mkdtemp makes them
+  const size_t name_size = prefix.size() + 6;  // mkdtemp adds six characters.
   std::vector<std::string> names;
   std::error_code listing;
   for (std::filesystem::directory_iterator it(kSharedTemp, listing), end; !listing && it != end;
@@ -86,26 +86,25 @@ std::string FallbackFolder(const std::string& blocked) {
   }
 
   std::string made = blocked + "-XXXXXX";
-  if (mkdtemp(made.data()) == nullptr) {  // mode 0700
-    const int error = errno;
-    throw Exception(FormatMessage1("Cannot create folder %s", made) + ": " + ErrnoText(error));
+  if (mkdtemp(made.data()) == nullptr) {  // mkdtemp makes it with mode 0700.
+    throw PosixError("Cannot create folder %s", made, errno);
   }
   const std::string why_not = WhyNotOwnFolder(made);
   if (!why_not.empty()) {
-    throw Exception(FormatMessage1("Cannot create folder %s", made) + ": " + why_not);
+    throw FailureWithReason("Cannot create folder %s", made, why_not);
   }
   return made;
 }
 
-// The user's folder in the shared temporary folder, made 0700 when it is not
-// there. A name that someone else holds (planted before the user's first
-// launch, perhaps on purpose), or that fails the checks otherwise, is never
-// used or followed: the user's fallback folder is taken instead.
+// Returns the user's folder in the shared temporary folder and makes it with
+// mode 0700 when it is not there. A name that someone else holds (planted
+// before the user's first launch, perhaps on purpose), or that fails the checks
+// otherwise, is never used or followed: the user's fallback folder is taken
+// instead.
 std::string UserFolder() {
   const std::string folder = std::string(kSharedTemp) + "/kovra-" + std::to_string(geteuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    const int error = errno;
-    throw Exception(FormatMessage1("Cannot create folder %s", folder) + ": " + ErrnoText(error));
+    throw PosixError("Cannot create folder %s", folder, errno);
   }
   if (WhyNotOwnFolder(folder).empty()) return folder;
   return FallbackFolder(folder);

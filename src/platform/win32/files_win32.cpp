@@ -2,17 +2,13 @@
 
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/win32/scoped_handle.h"
 #include "platform/win32/win32_error.h"
 
 namespace {
 
 // One call moves at most this much, so that a size_t never overflows a DWORD.
 constexpr size_t kMaxChunk = 1 << 30;
-
-// A service's message about `name`, with the system's reason after a colon.
-std::string Failure(const char* format, const std::string& name, DWORD code) {
-  return FormatMessage1(format, name) + ": " + Win32ErrorText(code);
-}
 
 }  // namespace
 
@@ -24,13 +20,13 @@ struct InputFile::Impl {
 // Others may go on reading the file while it is read, but not write it, so
 // a file that another program holds open for writing fails with a sharing
 // violation. A folder cannot be opened this way (that needs backup
-// semantics): it fails with the system's access denied.
+// semantics), so it fails with the system's "Access is denied.".
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedHandle()}) {
   impl_->handle = ScopedHandle(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ,
                                            /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
   if (!impl_->handle.valid()) {
-    throw Exception(Failure("Cannot open file %s", name, GetLastError()));
+    throw WindowsError("Cannot open file %s", name, GetLastError());
   }
 }
 
@@ -50,13 +46,14 @@ struct OutputFile::Impl {
   ScopedHandle handle;
 };
 
-// Created, or emptied when it exists, and shared with nobody while written.
+// The file is created, or emptied when it exists, and is shared with nobody
+// while it is written.
 OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, ScopedHandle()}) {
   impl_->handle = ScopedHandle(CreateFileA(name.c_str(), GENERIC_WRITE, /*dwShareMode=*/0,
                                            /*lpSecurityAttributes=*/nullptr, CREATE_ALWAYS,
                                            FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
   if (!impl_->handle.valid()) {
-    throw Exception(Failure("Cannot create file %s", name, GetLastError()));
+    throw WindowsError("Cannot create file %s", name, GetLastError());
   }
 }
 
@@ -67,12 +64,12 @@ void OutputFile::Write(const char* data, size_t size) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk);
     if (!WriteFile(impl_->handle.get(), data, chunk, &written, /*lpOverlapped=*/nullptr)) {
-      throw Exception(Failure("Cannot write file %s", impl_->name, GetLastError()));
+      throw WindowsError("Cannot write file %s", impl_->name, GetLastError());
     }
-    // A write that moves nothing and reports no error never ends; a disk
-    // that takes no more is what it means.
+    // A write that moves nothing and reports no error would repeat for ever;
+    // it means that the disk takes no more.
     if (written == 0) {
-      throw Exception(Failure("Cannot write file %s", impl_->name, ERROR_DISK_FULL));
+      throw WindowsError("Cannot write file %s", impl_->name, ERROR_DISK_FULL);
     }
     data += written;
     size -= written;
@@ -81,6 +78,6 @@ void OutputFile::Write(const char* data, size_t size) {
 
 void OutputFile::Commit() {
   if (!impl_->handle.Close()) {
-    throw Exception(Failure("Cannot write file %s", impl_->name, GetLastError()));
+    throw WindowsError("Cannot write file %s", impl_->name, GetLastError());
   }
 }

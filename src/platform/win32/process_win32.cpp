@@ -10,14 +10,15 @@
 std::string ModuleFileName() {
   char buffer[260];
   const DWORD length = GetModuleFileNameA(/*hModule=*/nullptr, buffer, sizeof buffer);
-  // A name that fills the buffer was cut short: no name rather than a wrong one.
+  // A name that fills the buffer was cut short, and no name is better than a
+  // wrong one.
   if (length == 0 || length >= sizeof buffer) return "";
   return std::string(buffer, length);
 }
 
 namespace {
 
-// What the name is: a folder, a file, or, when its file name has no
+// Tells what the name is: a folder, a file, or, when its file name has no
 // extension, the file with the ".exe" that the system's own program search
 // would add.
 FoundFile FindProgramFile(const std::string& name) {
@@ -70,7 +71,7 @@ std::string ChooseClientAdvice() {
   std::string advice(static_cast<size_t>(length), '\0');
   WideCharToMultiByte(CP_ACP, /*dwFlags=*/0, kAdvice, -1, advice.data(), length,
                       /*lpDefaultChar=*/nullptr, /*lpUsedDefaultChar=*/nullptr);
-  advice.resize(static_cast<size_t>(length - 1));  // without its NUL
+  advice.resize(static_cast<size_t>(length - 1));  // This drops the NUL.
   return advice;
 }
 
@@ -93,10 +94,9 @@ void StartProgram(const ProgramAndArguments& program, int show_state) {
                       /*lpEnvironment=*/nullptr, /*lpCurrentDirectory=*/nullptr, &startup,
                       &process)) {
     const DWORD error = GetLastError();
-    throw Exception(FormatMessage1("Cannot start program %s", program.program) + ": " +
-                    Win32ErrorTextFor(error, program.program));
+    throw WindowsError("Cannot start program %s", program.program, error, FirstInsert::kSubject);
   }
-  // Not waited for: the client runs on its own.
+  // The program does not wait for the client, which runs on its own.
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }

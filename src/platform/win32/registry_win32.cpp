@@ -1,6 +1,6 @@
-// HKEY_CLASSES_ROOT through advapi32. Keys are opened with no more rights
-// than the object's access needs: a reader gets KEY_READ, so reading works
-// for a user who may not write the classes root.
+// This file reaches HKEY_CLASSES_ROOT through advapi32. Keys are opened with no
+// more rights than the object's access needs: a reader gets KEY_READ, so
+// reading works for a user who may not write the classes root.
 #include <string>
 
 #include "platform/exception.h"
@@ -24,7 +24,7 @@ REGSAM RightsFor(RegistryAccess access) {
 struct Registry::Impl {
   RegistryAccess access;
   HKEY current = nullptr;
-  std::string open_failure;  // why the last OpenKey failed
+  std::string open_failure;  // This says why the last OpenKey failed.
 };
 
 Registry::Registry(RegistryAccess access) : impl_(new Impl{access, nullptr, {}}) {}
@@ -64,7 +64,8 @@ std::string Registry::ReadString(const std::string& name) {
                                  /*lpData=*/nullptr, &size);
   if (result == ERROR_FILE_NOT_FOUND) return "";
   if (result != ERROR_SUCCESS) throw Exception(failed);
-  if (size == 0) return "";  // a value without data reads as empty, whatever its type
+  // A value without data reads as empty, whatever its type.
+  if (size == 0) return "";
   std::string data;
   // The value may grow between the two calls; the system then names the
   // size it needs now.
@@ -92,7 +93,7 @@ void Registry::WriteString(const std::string& name, const std::string& text) {
   const LONG result = RegSetValueExA(impl_->current, name.c_str(), /*Reserved=*/0, REG_SZ,
                                      reinterpret_cast<const BYTE*>(text.c_str()),
                                      static_cast<DWORD>(text.size() + 1));
-  if (result != ERROR_SUCCESS) throw Exception(failed + ": " + Win32ErrorText(result));
+  if (result != ERROR_SUCCESS) throw WindowsError("Failed to set data for '%s'", name, result);
 }
 
 const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }

@@ -40,13 +40,11 @@ std::string FillInserts(const std::string& text, const std::string& subject) {
   return begin == std::string::npos ? "" : filled.substr(begin);
 }
 
-}  // namespace
-
-std::string Win32ErrorText(DWORD code) { return Win32ErrorTextFor(code, ""); }
-
-std::string Win32ErrorTextFor(DWORD code, const std::string& subject) {
-  // The error box's service messages are English; the user's own language
-  // only where the system has no English text.
+// Returns the system's message for `code` with "%1" filled by `subject`;
+// "%1" is dropped when `subject` is empty.
+std::string ErrorText(DWORD code, const std::string& subject) {
+  // The services' messages in the error box are English; the user's own
+  // language is taken only where the system has no English text.
   char* text = nullptr;
   DWORD length = SystemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), &text);
   if (length == 0) length = SystemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), &text);
@@ -60,4 +58,14 @@ std::string Win32ErrorTextFor(DWORD code, const std::string& subject) {
     message.pop_back();
   }
   return FillInserts(message, subject);
+}
+
+}  // namespace
+
+std::string Win32ErrorText(DWORD code) { return ErrorText(code, ""); }
+
+Exception WindowsError(const char* format, const std::string& subject, DWORD code,
+                       FirstInsert first_insert) {
+  const std::string insert = first_insert == FirstInsert::kSubject ? subject : "";
+  return FailureWithReason(format, subject, ErrorText(code, insert));
 }

@@ -1,5 +1,6 @@
-// The window services on FLTK: forms, their controls, the message loop and
-// the file-open dialog, as platform/forms.h asks of every platform.
+// This file builds the window services on FLTK: forms, their controls, the
+// message loop and the file-open dialog, as platform/forms.h asks of every
+// platform.
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
@@ -27,12 +28,12 @@ namespace {
 
 class FltkLabel : public TLabel {};
 
-// The form's single-line field. FLTK's input leaves Enter to its window, which
-// moves the focus on to a button, where the next Space presses it; a path
-// typed in two goes (Enter in the middle, then the rest, which may begin with
-// a space) would then be saved half. In a form's edit box Enter and Escape
-// press nothing and the focus and the caret stay, so here the field keeps
-// them to itself, with any modifier.
+// FieldInput is the form's single-line field. FLTK's input leaves Enter to its
+// window, which moves the focus on to a button, where the next Space presses
+// it; a path typed in two goes (Enter in the middle, then the rest, which may
+// begin with a space) would then be saved half. In a form's edit box Enter and
+// Escape press nothing and the focus and the caret stay, so here the field
+// keeps them to itself, with any modifier.
 class FieldInput : public Fl_Input {
  public:
   using Fl_Input::Fl_Input;
@@ -55,7 +56,7 @@ class FltkEdit : public TEdit {
   }
 
  private:
-  Fl_Input* widget_;  // owned by the window
+  Fl_Input* widget_;  // The window owns the widget.
 };
 
 class FltkButton : public TButton {
@@ -80,12 +81,13 @@ class FltkForm : public FormWindow {
     window_.end();
     window_.copy_label(caption.c_str());
     window_.callback(&FltkForm::CloseRequested);
-    // No resizable child and a size range of one size: a fixed border.
+    // A window with no resizable child and a size range of one size has a
+    // fixed border.
     window_.size_range(client_width, client_height, client_width, client_height);
   }
 
-  TLabel* AddLabel(const TBounds& b, const std::string& caption) override {
-    auto* widget = new PlainText(b.left, b.top, b.width, b.height, caption,
+  TLabel* AddLabel(const TBounds& bounds, const std::string& caption) override {
+    auto* widget = new PlainText(bounds.left, bounds.top, bounds.width, bounds.height, caption,
                                  FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
     window_.add(widget);
     texts_.push_back(widget);
@@ -93,8 +95,8 @@ class FltkForm : public FormWindow {
     return labels_.back().get();
   }
 
-  TEdit* AddEdit(const TBounds& b, const std::string& text) override {
-    auto* widget = new FieldInput(b.left, b.top, b.width, b.height);
+  TEdit* AddEdit(const TBounds& bounds, const std::string& text) override {
+    auto* widget = new FieldInput(bounds.left, bounds.top, bounds.width, bounds.height);
     widget->textfont(FL_HELVETICA);
     widget->textsize(kFontSize);
     window_.add(widget);
@@ -104,8 +106,9 @@ class FltkForm : public FormWindow {
     return edits_.back().get();
   }
 
-  TButton* AddButton(const TBounds& b, const std::string& caption, TNotifyEvent on_click) override {
-    auto* widget = new Fl_Button(b.left, b.top, b.width, b.height);
+  TButton* AddButton(const TBounds& bounds, const std::string& caption,
+                     TNotifyEvent on_click) override {
+    auto* widget = new Fl_Button(bounds.left, bounds.top, bounds.width, bounds.height);
     widget->copy_label(LiteralLabel(caption).c_str());
     widget->labelfont(FL_HELVETICA);
     widget->labelsize(kFontSize);
@@ -131,7 +134,7 @@ class FltkForm : public FormWindow {
     window->hide();
   }
 
-  // One font for the whole form, as on Windows, at the size that fits every
+  // The whole form takes one font, as on Windows, at the size that fits every
   // button's caption (see FittingFontSize). A label is as wide as its caption,
   // as on Windows too: with nothing beside it, it shows the caption whole
   // rather than cut.
@@ -150,8 +153,11 @@ class FltkForm : public FormWindow {
     }
   }
 
-  Fl_Window window_;  // owns the widgets; declared first, so destroyed last
-  // The window's widgets whose font is chosen when the form is shown.
+  // The window owns the widgets. It is declared first, so it is destroyed
+  // last.
+  Fl_Window window_;
+  // These are the window's widgets whose font is chosen when the form is
+  // shown.
   std::vector<PlainText*> texts_;
   std::vector<Fl_Input*> fields_;
   std::vector<std::pair<Fl_Button*, std::string>> button_captions_;
@@ -167,8 +173,8 @@ std::string StartDirectory(const std::string& initial_dir) {
   return initial_dir;
 }
 
-// The chooser keeps its widgets to itself; the tweaks below find them in its
-// window, by kind.
+// The chooser keeps its widgets to itself, so the tweaks below find them in
+// its window by their kind.
 template <class Widget>
 Widget* FindChild(Fl_Group& group) {
   for (int i = 0; i < group.children(); ++i) {
@@ -189,8 +195,8 @@ void PutCursorAtEndOfName(Fl_Window& chooser) {
   if (auto* name = FindChild<Fl_File_Input>(chooser)) name->position(name->size());
 }
 
-// `text` as a menu item shows it as it stands: a menu reads "@..." as a
-// symbol and '&' as a shortcut mark.
+// Returns `text` in the form that a menu item shows as it stands: a menu
+// reads "@..." as a symbol and '&' as a shortcut mark.
 std::string LiteralMenuText(const std::string& text) {
   std::string out;
   for (char c : LiteralLabel(text)) {
@@ -200,13 +206,13 @@ std::string LiteralMenuText(const std::string& text) {
   return out;
 }
 
-// The chooser's filters as Windows shows them. The chooser adds "All Files"
-// and "Custom Filter" to the filters it is given; the dialog offers only its
-// own. It shows each in its own notation, "Axapta [ax.exe] ({ax32.exe,ax32})",
-// cut off in its closed box; here each shows its description as it stands.
-// The chooser reads the pattern back from the text of the filter picked, which
-// now holds none, so the filter box gets a callback of its own that filters
-// the list by the entry's pattern.
+// OwnFilters shows the chooser's filters as Windows shows them. The chooser
+// adds "All Files" and "Custom Filter" to the filters it is given; the dialog
+// offers only its own. It shows each in its own notation, "Axapta [ax.exe]
+// ({ax32.exe,ax32})", cut off in its closed box; here each shows its
+// description as it stands. The chooser reads the pattern back from the text of
+// the filter picked, which now holds none, so the filter box gets a callback of
+// its own that filters the list by the entry's pattern.
 class OwnFilters {
  public:
   OwnFilters(Fl_File_Chooser& chooser, std::vector<FilterEntry> entries)
@@ -251,17 +257,17 @@ class OwnFilters {
   Fl_File_Browser* list_ = nullptr;
 };
 
-// The chooser's own words in Danish, as a Danish Windows file dialog has
-// them. They are the chooser's static texts, read when a chooser is made;
-// FLTK takes them as UTF-8.
+// Gives the chooser its words in Danish, as a Danish Windows file dialog has
+// them. They are the chooser's static texts, which a chooser reads when it is
+// made; FLTK takes them as UTF-8.
 void UseDanishChooserTexts() {
   Fl_File_Chooser::show_label = "Filtype:";
   Fl_File_Chooser::filename_label = "Filnavn:";
   Fl_File_Chooser::favorites_label = "Foretrukne";
-  Fl_File_Chooser::add_favorites_label = "F\xc3\xb8j til Foretrukne";  // Føj
+  Fl_File_Chooser::add_favorites_label = "F\xc3\xb8j til Foretrukne";  // This reads "Føj".
   Fl_File_Chooser::manage_favorites_label = "Organiser Foretrukne";
   Fl_File_Chooser::filesystems_label = "Denne computer";
-  Fl_File_Chooser::new_directory_label = "Navn p\xc3\xa5 den nye mappe:";  // på
+  Fl_File_Chooser::new_directory_label = "Navn p\xc3\xa5 den nye mappe:";  // This reads "på".
   Fl_File_Chooser::new_directory_tooltip = "Opret ny mappe";
   Fl_File_Chooser::preview_label = "Eksempel";
   Fl_File_Chooser::hidden_label = "Vis skjulte filer";
@@ -269,17 +275,18 @@ void UseDanishChooserTexts() {
   Fl_File_Chooser::custom_filter_label = "Brugerdefineret filter";
   Fl_File_Chooser::existing_file_label = "Filen findes allerede. Vil du erstatte den?";
   Fl_File_Chooser::save_label = "Gem";
-  // The chooser's Cancel, and the buttons of the boxes it may ask with.
+  // These are the chooser's Cancel and the buttons of the boxes it may ask
+  // with.
   fl_cancel = "Annuller";
   fl_close = "Luk";
   fl_yes = "Ja";
   fl_no = "Nej";
 }
 
-// The chooser's confirm button, as on Windows.
+// The chooser's confirm button reads "Åbn", as on Windows.
 constexpr const char* kOpenLabel =
     "\xc3\x85"
-    "bn";  // Åbn
+    "bn";
 
 class FltkToolkit : public Toolkit {
  public:
@@ -290,8 +297,9 @@ class FltkToolkit : public Toolkit {
 
   void Run(FormWindow& main_form) override { static_cast<FltkForm&>(main_form).ShowAndRun(); }
 
-  // FLTK's own chooser, drawn by FLTK: it needs no desktop portal or GTK.
-  // CREATE lets a typed name that names no file through, as the dialog must.
+  // The dialog is FLTK's own chooser, which FLTK draws, so it needs no
+  // desktop portal or GTK. CREATE lets a typed name that names no file
+  // through, as the dialog must.
   // The chooser is modal, and FLTK makes a modal window transient for a window
   // it has shown already: the owner, the program's one form.
   bool ExecuteOpenDialog(FormWindow& /*owner*/, OpenDialogOptions& options) override {
@@ -308,7 +316,8 @@ class FltkToolkit : public Toolkit {
       chooser.value((start + fl_filename_name(options.file_name.c_str())).c_str());
     }
     chooser.show();
-    if (Fl_Window* window = Fl::first_window()) {  // the chooser's, modal and just shown
+    // The first window is the chooser's, since it is modal and just shown.
+    if (Fl_Window* window = Fl::first_window()) {
       PutCursorAtEndOfName(*window);
       filters.Apply(*window);
     }
