@@ -515,14 +515,6 @@ std::string KeyPathFault(std::string_view path) {
   }
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 size_t NameHash::operator()(std::string_view name) const {
   uint64_t hash = 14695981039346656037u;  // FNV-1a of the lower-case bytes
   // The loop is the hash's own definition; std::accumulate would hide it.

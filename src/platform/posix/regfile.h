@@ -122,6 +122,4 @@ RegStore ParseRegFileKey(std::string_view text, std::string_view path,
 // and comments.
 std::string FormatRegFile(const RegStore& store);
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-
 #endif  // KOVRA_PLATFORM_POSIX_REGFILE_H_
