@@ -149,7 +149,7 @@ class Parser {
       if (path[only.size()] == '\\') store.CreateKey(only);
     }
     scratch_.values.clear();
-    scratch_.value_index.clear();
+    scratch_.value_index.Clear();
     scratch_.comments.clear();
     return scratch_;
   }
@@ -428,49 +428,15 @@ std::string KeyPathFault(std::string_view path) {
   }
 }
 
-size_t NameHash::operator()(std::string_view name) const {
-  uint64_t hash = 14695981039346656037u;  // FNV-1a of the lower-case bytes
-  // The loop is the hash's own definition; std::accumulate would hide it.
-  // cppcheck-suppress useStlAlgorithm
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211u;
-  return static_cast<size_t>(hash);
-}
-
-bool NameEqual::operator()(std::string_view a, std::string_view b) const {
-  return EqualsIgnoreCase(a, b);
-}
-
 void RegStore::Reserve(size_t keys) {
   keys_.reserve(keys);
-  hashes_.reserve(keys);
-  GrowIndex(keys);
-}
-
-size_t RegStore::SlotOf(std::string_view path, size_t hash) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const uint32_t entry = slots_[slot];
-    if (entry == 0) return slot;
-    if (hashes_[entry - 1] == hash && EqualsIgnoreCase(keys_[entry - 1].path, path)) return slot;
-  }
-}
-
-void RegStore::GrowIndex(size_t least) {
-  if (2 * least <= slots_.size()) return;
-  size_t size = 16;
-  while (size < 2 * least) size *= 2;
-  if (size <= slots_.size()) return;
-  slots_.assign(size, 0);
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    slots_[SlotOf(keys_[i].path, hashes_[i])] = static_cast<uint32_t>(i + 1);
-  }
+  key_index_.Reserve(keys);
 }
 
 RegKey* RegStore::FindKey(std::string_view path) {
-  if (slots_.empty()) return nullptr;
-  path = NormalKeyPath(path);
-  const uint32_t entry = slots_[SlotOf(path, NameHash()(path))];
-  return entry == 0 ? nullptr : &keys_[entry - 1];
+  const size_t place = key_index_.Find(
+      NormalKeyPath(path), [this](size_t i) -> std::string_view { return keys_[i].path; });
+  return place == NameIndex::kNone ? nullptr : &keys_[place];
 }
 
 RegKey& RegStore::CreateKey(std::string_view path) {
@@ -494,24 +460,21 @@ RegKey& RegStore::CreateKey(std::string_view path) {
 
 RegKey& RegStore::AddKey(std::string_view path) {
   // Out of memory at any step leaves the keys and their index as they were.
-  GrowIndex(keys_.size() + 1);
-  const size_t hash = NameHash()(path);
-  const size_t slot = SlotOf(path, hash);
-  hashes_.push_back(hash);
+  keys_.push_back(RegKey{std::string(path), {}, {}, {}});
   try {
-    keys_.push_back(RegKey{std::string(path), {}, {}, {}});
+    key_index_.Add(keys_.back().path);
   } catch (...) {
-    hashes_.pop_back();
+    keys_.pop_back();
     throw;
   }
-  slots_[slot] = static_cast<uint32_t>(keys_.size());
   return keys_.back();
 }
 
 RegValue* RegStore::FindValue(RegKey& key, std::string_view name) {
   if (!key.value_index.empty()) {
-    const auto found = key.value_index.find(name);
-    return found == key.value_index.end() ? nullptr : &key.values[found->second];
+    const size_t place = key.value_index.Find(
+        name, [&key](size_t i) -> std::string_view { return key.values[i].name; });
+    return place == NameIndex::kNone ? nullptr : &key.values[place];
   }
   for (RegValue& value : key.values) {
     if (EqualsIgnoreCase(value.name, name)) return &value;
@@ -531,13 +494,11 @@ RegValue& RegStore::SetValue(RegKey& key, std::string_view name, uint32_t type, 
     // without one is searched value by value, and builds it again later.
     try {
       if (key.value_index.empty()) {
-        for (size_t i = 0; i + 1 < key.values.size(); ++i) {
-          key.value_index.emplace(key.values[i].name, i);
-        }
+        for (size_t i = 0; i + 1 < key.values.size(); ++i) key.value_index.Add(key.values[i].name);
       }
-      key.value_index.emplace(std::string(name), key.values.size() - 1);
+      key.value_index.Add(key.values.back().name);
     } catch (...) {
-      key.value_index.clear();
+      key.value_index.Clear();
       key.values.pop_back();
       throw;
     }
@@ -548,16 +509,13 @@ RegValue& RegStore::SetValue(RegKey& key, std::string_view name, uint32_t type, 
 void RegStore::RemoveKeysFrom(size_t count) {
   if (count >= keys_.size()) return;
   keys_.resize(count);
-  hashes_.resize(count);
-  const size_t size = slots_.size();
-  slots_.clear();
-  GrowIndex(size / 2);
+  key_index_.Truncate(count);
 }
 
 void RegStore::RemoveLastValue(RegKey& key) {
   if (key.values.empty()) return;
-  key.value_index.erase(key.values.back().name);
   key.values.pop_back();
+  key.value_index.Truncate(key.values.size());
 }
 
 RegStore ParseRegFile(std::string_view text, const std::string& file_name) {
