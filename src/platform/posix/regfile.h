@@ -24,6 +24,9 @@
 // stand above. A key is at most 512 names deep below the root, each name at
 // most 255 characters long, as in the system's registry; a key line beyond
 // that makes the store damaged.
+//
+// regfile_parse.cpp reads the text, regfile_format.cpp writes it, and
+// regfile_store.cpp keeps the keys and values in memory.
 #ifndef KOVRA_PLATFORM_POSIX_REGFILE_H_
 #define KOVRA_PLATFORM_POSIX_REGFILE_H_
 

@@ -1,29 +1,21 @@
+// The parse of the store's text: the encoding of the file, its lines and
+// their checks.
 #include "platform/posix/regfile.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "platform/exception.h"
 #include "platform/posix/codepage.h"
+#include "platform/posix/regfile_syntax.h"
 #include "platform/text.h"
 
 namespace {
 
-constexpr std::string_view kHeader = "REGEDIT4";
-constexpr std::string_view kUnicodeHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kUtf16Mark = "\xff\xfe";
 constexpr std::string_view kUtf8Mark = "\xef\xbb\xbf";
 constexpr std::string_view kUtf16BigEndianMark = "\xfe\xff";
-constexpr std::string_view kRoot = "HKEY_CLASSES_ROOT";
-// A key with more values than this looks them up through an index.
-constexpr size_t kIndexedValues = 8;
-
-std::string_view NormalKeyPath(std::string_view path) {
-  while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-  return path;
-}
 
 std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
@@ -346,177 +338,7 @@ std::string_view StoreBytes(std::string_view text, const std::string& file_name,
   return converted;
 }
 
-// A name or a plain string in quotes. A line break or a NUL, which only a
-// name read from Wine's escapes can hold, is written as the same escape.
-void AppendQuoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        out += c;
-    }
-  }
-  out += '"';
-}
-
-// A string value that the "..." form gives back byte for byte: one
-// terminating NUL, and no other NUL or line break inside.
-bool HasPlainStringForm(const RegValue& value) {
-  if (value.type != kRegSz || value.data.empty() || value.data.back() != '\0') return false;
-  return value.data.find_first_of(std::string_view("\0\r\n", 3)) == value.data.size() - 1;
-}
-
-void AppendData(std::string& out, const RegValue& value) {
-  char buffer[16];
-  if (HasPlainStringForm(value)) {
-    AppendQuoted(out, std::string_view(value.data).substr(0, value.data.size() - 1));
-    return;
-  }
-  if (value.type == kRegDword && value.data.size() == 4) {
-    uint32_t number = 0;
-    for (int b = 3; b >= 0; --b) number = number << 8 | static_cast<unsigned char>(value.data[b]);
-    std::snprintf(buffer, sizeof buffer, "dword:%08x", number);
-    out += buffer;
-    return;
-  }
-  if (value.type == kRegBinary) {
-    out += "hex:";
-  } else {
-    std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
-    out += buffer;
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  for (size_t i = 0; i < value.data.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(value.data[i]);
-    if (i != 0) out += ',';
-    out += kDigits[byte >> 4];
-    out += kDigits[byte & 15];
-  }
-}
-
 }  // namespace
-
-std::string KeyPathFault(std::string_view path) {
-  path = NormalKeyPath(path);
-  if (path.empty()) return "";
-  size_t depth = 0;
-  for (size_t begin = 0;;) {
-    const size_t end = std::min(path.find('\\', begin), path.size());
-    if (end - begin > kMaxKeyNameLength) {
-      return "a key name longer than " + std::to_string(kMaxKeyNameLength) + " characters";
-    }
-    if (++depth > kMaxKeyDepth) {
-      return "a key more than " + std::to_string(kMaxKeyDepth) + " names deep";
-    }
-    if (end == path.size()) return "";
-    begin = end + 1;
-  }
-}
-
-void RegStore::Reserve(size_t keys) {
-  keys_.reserve(keys);
-  key_index_.Reserve(keys);
-}
-
-RegKey* RegStore::FindKey(std::string_view path) {
-  const size_t place = key_index_.Find(
-      NormalKeyPath(path), [this](size_t i) -> std::string_view { return keys_[i].path; });
-  return place == NameIndex::kNone ? nullptr : &keys_[place];
-}
-
-RegKey& RegStore::CreateKey(std::string_view path) {
-  path = NormalKeyPath(path);
-  // cppcheck-suppress constVariable ; the key is returned for the caller to change
-  if (RegKey* existing = FindKey(path)) return *existing;
-  // The missing parents, found in a loop up to the nearest one that exists
-  // (a deep key would take a call per name otherwise), are made first, so
-  // that the file lists a key after the keys above it.
-  std::vector<size_t> missing = {path.size()};  // where each missing key ends, deepest first
-  for (;;) {
-    const size_t slash = path.rfind('\\', missing.back() - 1);
-    if (slash == std::string_view::npos) break;
-    const std::string_view parent = NormalKeyPath(path.substr(0, slash));
-    if (FindKey(parent) != nullptr) break;
-    missing.push_back(parent.size());
-  }
-  for (size_t i = missing.size() - 1; i > 0; --i) AddKey(path.substr(0, missing[i]));
-  return AddKey(path);
-}
-
-RegKey& RegStore::AddKey(std::string_view path) {
-  // Out of memory at any step leaves the keys and their index as they were.
-  keys_.push_back(RegKey{std::string(path), {}, {}, {}});
-  try {
-    key_index_.Add(keys_.back().path);
-  } catch (...) {
-    keys_.pop_back();
-    throw;
-  }
-  return keys_.back();
-}
-
-RegValue* RegStore::FindValue(RegKey& key, std::string_view name) {
-  if (!key.value_index.empty()) {
-    const size_t place = key.value_index.Find(
-        name, [&key](size_t i) -> std::string_view { return key.values[i].name; });
-    return place == NameIndex::kNone ? nullptr : &key.values[place];
-  }
-  for (RegValue& value : key.values) {
-    if (EqualsIgnoreCase(value.name, name)) return &value;
-  }
-  return nullptr;
-}
-
-RegValue& RegStore::SetValue(RegKey& key, std::string_view name, uint32_t type, std::string data) {
-  if (RegValue* value = FindValue(key, name)) {
-    value->type = type;
-    value->data = std::move(data);
-    return *value;
-  }
-  key.values.push_back(RegValue{std::string(name), type, std::move(data), {}});
-  if (key.values.size() > kIndexedValues) {
-    // Out of memory, the value is taken back and the index dropped: a key
-    // without one is searched value by value, and builds it again later.
-    try {
-      if (key.value_index.empty()) {
-        for (size_t i = 0; i + 1 < key.values.size(); ++i) key.value_index.Add(key.values[i].name);
-      }
-      key.value_index.Add(key.values.back().name);
-    } catch (...) {
-      key.value_index.Clear();
-      key.values.pop_back();
-      throw;
-    }
-  }
-  return key.values.back();
-}
-
-void RegStore::RemoveKeysFrom(size_t count) {
-  if (count >= keys_.size()) return;
-  keys_.resize(count);
-  key_index_.Truncate(count);
-}
-
-void RegStore::RemoveLastValue(RegKey& key) {
-  if (key.values.empty()) return;
-  key.values.pop_back();
-  key.value_index.Truncate(key.values.size());
-}
 
 RegStore ParseRegFile(std::string_view text, const std::string& file_name) {
   std::string converted;
@@ -528,37 +350,4 @@ RegStore ParseRegFileKey(std::string_view text, std::string_view path,
   std::string converted;
   const std::string_view only = NormalKeyPath(path);
   return Parser(StoreBytes(text, file_name, converted), file_name, &only).Parse();
-}
-
-std::string FormatRegFile(const RegStore& store) {
-  std::string out(kHeader);
-  out += "\n";
-  for (const RegKey& key : store.keys()) {
-    if (key.path.empty() && key.values.empty() && key.comments.empty()) continue;
-    out += "\n";
-    out += key.comments;
-    out += "[";
-    out += kRoot;
-    if (!key.path.empty()) {
-      out += '\\';
-      out += key.path;
-    }
-    out += "]\n";
-    for (const RegValue& value : key.values) {
-      out += value.comments;
-      if (value.name.empty()) {
-        out += '@';
-      } else {
-        AppendQuoted(out, value.name);
-      }
-      out += '=';
-      AppendData(out, value);
-      out += '\n';
-    }
-  }
-  if (!store.trailing_comments().empty()) {
-    out += "\n";
-    out += store.trailing_comments();
-  }
-  return out;
 }
