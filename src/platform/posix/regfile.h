@@ -26,7 +26,8 @@
 // that makes the store damaged.
 //
 // regfile_parse.cpp reads the text, regfile_format.cpp writes it, and
-// regfile_store.cpp keeps the keys and values in memory.
+// regfile_store.cpp keeps the keys and values in memory. The table of
+// headers in regfile_syntax.h decides the encodings of each file.
 #ifndef KOVRA_PLATFORM_POSIX_REGFILE_H_
 #define KOVRA_PLATFORM_POSIX_REGFILE_H_
 

@@ -8,6 +8,10 @@
 
 namespace {
 
+// The store's bytes are written as they are.
+static_assert(kStoreHeader.text == RegEncoding::kSingleByte &&
+              kStoreHeader.strings == RegEncoding::kSingleByte);
+
 // A name or a plain string in quotes. A line break or a NUL, which only a
 // name read from Wine's escapes can hold, is written as the same escape.
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -74,7 +78,7 @@ void AppendData(std::string& out, const RegValue& value) {
 }  // namespace
 
 std::string FormatRegFile(const RegStore& store) {
-  std::string out(kHeader);
+  std::string out(kStoreHeader.line);
   out += "\n";
   for (const RegKey& key : store.keys()) {
     if (key.path.empty() && key.values.empty() && key.comments.empty()) continue;

@@ -59,13 +59,19 @@ constexpr char kLoneCarriageReturn[] =
                   what);
 }
 
-// Whether the first line that is not blank is the Unicode editors' header.
-bool HasUnicodeHeader(std::string_view text) {
+// Converts `bytes`, UTF-8 or UTF-16 LE as `encoding` says, into the store's
+// bytes, and returns the reason of a failure or "" on success.
+std::string Recode(Recoder& recoder, RegEncoding encoding, std::string_view bytes) {
+  return encoding == RegEncoding::kUtf16Le ? recoder.FromUtf16(bytes) : recoder.FromUtf8(bytes);
+}
+
+// The first line that is not blank, without the blanks at its end.
+// StoreBytes reads the header from it to choose the text's encoding.
+std::string_view FirstLine(std::string_view text) {
   const size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return false;
+  if (begin == std::string_view::npos) return "";
   const size_t end = text.find('\n', begin);
-  std::string_view line = text.substr(begin, end == std::string_view::npos ? end : end - begin);
-  return EqualsIgnoreCase(TrimRight(line), kUnicodeHeader);
+  return TrimRight(text.substr(begin, end == std::string_view::npos ? end : end - begin));
 }
 
 class Parser {
@@ -83,14 +89,12 @@ class Parser {
     // so a value full of them cannot make the room outgrow the text.
     if (only_ == nullptr) store.Reserve(KeyLineCount(text_));
     RegKey* key = nullptr;
-    bool header_seen = false;
     std::string_view line;
     while (NextLine(line)) {
       line = TrimLeft(TrimRight(line));
       if (line.empty()) continue;
-      if (!header_seen) {
+      if (header_ == nullptr) {
         ParseHeader(line);
-        header_seen = true;
         continue;
       }
       if (line.front() == ';') {
@@ -148,13 +152,10 @@ class Parser {
 
   std::string TakeComments() { return std::exchange(comments_, std::string()); }
 
-  // The Unicode editors' files hold the data of text types as UTF-16.
+  // Reads the header, which sets the encoding of the text types' data.
   void ParseHeader(std::string_view line) {
-    if (EqualsIgnoreCase(line, kUnicodeHeader)) {
-      unicode_ = true;
-    } else if (!EqualsIgnoreCase(line, kHeader)) {
-      Fail("the first line is not REGEDIT4");
-    }
+    header_ = FindRegFileHeader(line);
+    if (header_ == nullptr) Fail("the first line is not REGEDIT4");
   }
 
   std::string_view ParseKeyLine(std::string_view line) {
@@ -294,9 +295,11 @@ class Parser {
       if (!NextLine(next)) Fail("a continued line at the end of the file");
       rest = TrimRight(next);
     }
-    if (unicode_ && (type == kRegSz || type == kRegExpandSz || type == kRegMultiSz)) {
+    const bool text_type = type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
+    if (text_type && header_->strings != RegEncoding::kSingleByte) {
       std::string bytes;
-      const std::string why = Recoder(bytes).FromUtf16(data);
+      Recoder recoder(bytes);
+      const std::string why = Recode(recoder, header_->strings, data);
       if (!why.empty()) Fail(why);
       return bytes;
     }
@@ -310,11 +313,12 @@ class Parser {
   std::string_view line_;  // the line read last, as it stands in the text
   const std::string_view* only_;
   RegKey scratch_;
-  bool unicode_ = false;
+  const RegFileHeader* header_ = nullptr;  // the file's, once its first line is read
   std::string comments_;  // read and not yet placed above a key or a value
 };
 
-// `text` in the store's bytes: an editor's Unicode file is converted.
+// `text` in the store's bytes: a byte-order mark, else the header, says how
+// the text is encoded, and an editor's Unicode file is converted.
 std::string_view StoreBytes(std::string_view text, const std::string& file_name,
                             std::string& converted) {
   std::string why;
@@ -329,10 +333,10 @@ std::string_view StoreBytes(std::string_view text, const std::string& file_name,
     // A NUL in one of the first two bytes and not in the other: the first
     // character of UTF-16 text, whose mark is missing.
     Damaged(file_name, 1, "UTF-16 text without its byte-order mark");
-  } else if (HasUnicodeHeader(text)) {
-    why = recoder.FromUtf8(text);
   } else {
-    return text;
+    const RegFileHeader* header = FindRegFileHeader(FirstLine(text));
+    if (header == nullptr || header->text == RegEncoding::kSingleByte) return text;
+    why = Recode(recoder, header->text, text);
   }
   if (!why.empty()) Damaged(file_name, recoder.lines() + 1, why);
   return converted;

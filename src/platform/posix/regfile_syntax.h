@@ -1,17 +1,45 @@
 // What the parse, the format and the keys of the native registry store share:
-// the root key, the headers a store file may start with, and the normal form
-// of a key path.
+// the root key, the headers a store file may start with and the encodings each
+// one sets, and the normal form of a key path.
 #ifndef KOVRA_PLATFORM_POSIX_REGFILE_SYNTAX_H_
 #define KOVRA_PLATFORM_POSIX_REGFILE_SYNTAX_H_
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "platform/text.h"
 
 inline constexpr std::string_view kRoot = "HKEY_CLASSES_ROOT";
 
-inline constexpr std::string_view kHeader = "REGEDIT4";
-inline constexpr std::string_view kUnicodeHeader = "Windows Registry Editor Version 5.00";
+// How text is encoded: in the store's single-byte code page, Windows-1252
+// (codepage.h), in UTF-8 or in UTF-16 LE.
+enum class RegEncoding { kSingleByte, kUtf8, kUtf16Le };
+
+// A header that a store file may start with, and how the file below it holds
+// its text. A byte-order mark at the start of the file decides the encoding
+// of the text over the header.
+struct RegFileHeader {
+  std::string_view line;
+  RegEncoding text;     // of the whole file, when it starts without a mark
+  RegEncoding strings;  // of the hex(1), hex(2) and hex(7) data
+};
+
+inline constexpr RegFileHeader kRegFileHeaders[] = {
+    {"REGEDIT4", RegEncoding::kSingleByte, RegEncoding::kSingleByte},
+    {"Windows Registry Editor Version 5.00", RegEncoding::kUtf8, RegEncoding::kUtf16Le},
+};
+// The header of the files that the store writes.
+inline constexpr const RegFileHeader& kStoreHeader = kRegFileHeaders[0];
+
+// The header that `line` is, compared without regard to ASCII case, or
+// nullptr.
+inline const RegFileHeader* FindRegFileHeader(std::string_view line) {
+  const RegFileHeader* found =
+      std::find_if(std::begin(kRegFileHeaders), std::end(kRegFileHeaders),
+                   [line](const RegFileHeader& header) { return EqualsIgnoreCase(line, header.line); });
+  return found == std::end(kRegFileHeaders) ? nullptr : found;
+}
 
 // `path` without the backslashes at its ends.
 inline std::string_view NormalKeyPath(std::string_view path) {
