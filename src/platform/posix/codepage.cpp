@@ -4,9 +4,9 @@
 
 namespace {
 
-// The characters of Windows-1252 at 0x80 to 0x9F. The five places it leaves
-// open stand for the control characters of the same number, as in the
-// system's own conversion tables.
+// This table holds the characters of Windows-1252 at 0x80 to 0x9F. In the
+// five places that Windows-1252 leaves open, it holds the control characters
+// of the same number, as the system's own conversion tables do.
 constexpr char16_t kHighCharacters[32] = {
     0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008d, 0x017d, 0x008f, 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022,

@@ -1,19 +1,20 @@
-// The store's text: REGEDIT4, in the store's bytes.
-#include "platform/posix/regfile.h"
-
+// This file writes the store as REGEDIT4 text, in the store's bytes.
 #include <cstdio>
 #include <string>
 
+#include "platform/posix/regfile.h"
 #include "platform/posix/regfile_syntax.h"
 
 namespace {
 
-// The store's bytes are written as they are.
+// The format writes the store's bytes as they are, so the header it writes
+// must be one whose text and data are in those bytes.
 static_assert(kStoreHeader.text == RegEncoding::kSingleByte &&
               kStoreHeader.strings == RegEncoding::kSingleByte);
 
-// A name or a plain string in quotes. A line break or a NUL, which only a
-// name read from Wine's escapes can hold, is written as the same escape.
+// Appends a name or a plain string in quotes. It writes a line break or a
+// NUL, which only a name read from Wine's escapes can hold, as the same
+// escape.
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text) {
@@ -40,8 +41,8 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// A string value that the "..." form gives back byte for byte: one
-// terminating NUL, and no other NUL or line break inside.
+// Whether the "..." form gives the value back byte for byte: a string whose
+// data ends in a NUL and holds no other NUL, carriage return or line feed.
 bool HasPlainStringForm(const RegValue& value) {
   if (value.type != kRegSz || value.data.empty() || value.data.back() != '\0') return false;
   return value.data.find_first_of(std::string_view("\0\r\n", 3)) == value.data.size() - 1;

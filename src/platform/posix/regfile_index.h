@@ -14,11 +14,11 @@
 // The names' hash, the same for names that differ only in ASCII case.
 size_t NameHash(std::string_view name);
 
-// An index of the names in a list that its owner keeps: the owner adds each
-// name at the end of its list, then here, and takes names back from the end.
-// The index keeps each name's hash and an open-addressing table of 1 + a
-// name's place in the list (0 for a free slot), a power of two long and at
-// most half full.
+// An index of the names in a list that its owner keeps. The owner adds each
+// name to the end of its list and then to the index, and takes names back
+// from the end only. The index keeps each name's hash and an open-addressing
+// table of 1 + a name's place in the list (0 for a free slot), a power of two
+// long and at most half full.
 class NameIndex {
  public:
   static constexpr size_t kNone = static_cast<size_t>(-1);

@@ -1,13 +1,12 @@
-// The parse of the store's text: the encoding of the file, its lines and
-// their checks.
-#include "platform/posix/regfile.h"
-
+// This file reads the store's text: it chooses the file's encoding, then
+// parses and checks each line.
 #include <algorithm>
 #include <string>
 #include <utility>
 
 #include "platform/exception.h"
 #include "platform/posix/codepage.h"
+#include "platform/posix/regfile.h"
 #include "platform/posix/regfile_syntax.h"
 #include "platform/text.h"
 
@@ -29,9 +28,10 @@ std::string_view TrimLeft(std::string_view text) {
   return text;
 }
 
-// The lines that have a key line's ends, "[HKEY_CLASSES_ROOT" after blanks
-// and "]" last: at least the keys. Lines that cannot be keys, such as a
-// flood of lone brackets before a damaged line, take no room.
+// Counts the lines that start with "[HKEY_CLASSES_ROOT" after blanks and end
+// in "]". The count is never less than the number of keys, and lines that
+// cannot be keys, such as a flood of lone brackets before a damaged line, do
+// not add to it.
 size_t KeyLineCount(std::string_view text) {
   size_t count = 0;
   for (size_t begin = 0; begin < text.size();) {
@@ -84,9 +84,10 @@ class Parser {
 
   RegStore Parse() {
     RegStore store;
-    // Room for as many keys as the text has lines with a key line's ends:
-    // never fewer than it has keys. Brackets inside data count for nothing,
-    // so a value full of them cannot make the room outgrow the text.
+    // The store makes room for as many keys as the text has lines that look
+    // like key lines, which is never fewer than its keys. Brackets inside
+    // data do not count, so a value full of them cannot make the room
+    // outgrow the text.
     if (only_ == nullptr) store.Reserve(KeyLineCount(text_));
     RegKey* key = nullptr;
     std::string_view line;
@@ -127,15 +128,17 @@ class Parser {
     return true;
   }
 
-  // Carriage returns alone as line ends join the lines into one, and
-  // whatever the joined line fails on would hide that.
+  // A carriage return without its line feed joins two lines into one, and
+  // the joined line's own fault would hide it; so a line that holds one
+  // fails with kLoneCarriageReturn.
   [[noreturn]] void Fail(const std::string& what) const {
     const bool lone_return = TrimRight(line_).find('\r') != std::string_view::npos;
     Damaged(file_name_, line_number_, lone_return ? kLoneCarriageReturn : what);
   }
 
-  // The key that the values below a key line go into: with `only_`, a
-  // scratch key for every other key, and a key below `only_` makes it exist.
+  // Returns the key that the values below a key line go into. With `only_`,
+  // every other key gets a scratch key, and a key below `only_` creates
+  // `only_`.
   RegKey& KeyOf(RegStore& store, std::string_view path) {
     if (only_ == nullptr) return store.CreateKey(path);
     path = NormalKeyPath(path);
@@ -172,9 +175,9 @@ class Parser {
     return path;
   }
 
-  // A quoted text at the start of `rest`, unescaped; `rest` moves past it.
-  // Besides \\ and \", the escapes that Wine's editor writes for line breaks
-  // and NULs are read.
+  // Reads the quoted text at the start of `rest`, unescaped, and moves `rest`
+  // past it. Besides \\ and \", it reads the escapes that Wine's editor
+  // writes for line breaks and NULs.
   std::string ParseQuoted(std::string_view& rest) {
     std::string text;
     size_t i = 1;
@@ -313,7 +316,8 @@ class Parser {
   std::string_view line_;  // the line read last, as it stands in the text
   const std::string_view* only_;
   RegKey scratch_;
-  const RegFileHeader* header_ = nullptr;  // the file's, once its first line is read
+  // The file's header, once its first line is read.
+  const RegFileHeader* header_ = nullptr;
   std::string comments_;  // read and not yet placed above a key or a value
 };
 

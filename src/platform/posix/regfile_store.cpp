@@ -1,9 +1,8 @@
-// The store's keys and values in memory, and their indexes.
-#include "platform/posix/regfile.h"
-
+// This file keeps the store's keys and values in memory, with their indexes.
 #include <algorithm>
 #include <utility>
 
+#include "platform/posix/regfile.h"
 #include "platform/posix/regfile_syntax.h"
 #include "platform/text.h"
 
