@@ -218,8 +218,6 @@ constexpr size_t PlaceholderWordAt(size_t i) {
                                          : kPlaceholderSize - kLanesInWord<Unit>;
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Four unit values, each in every lane of a block.
 template <typename Unit>
 struct Needles {

@@ -34,7 +34,14 @@ inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 inline char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
+// Only the ASCII letters a to z are changed; every other byte stays.
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string AsciiLowerCase(std::string_view text);
+// Whether the two texts are the same when ASCII letters compare without
+// regard to case; every other byte must match exactly.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Drops every leading and trailing blank.
 std::string Trim(std::string_view text);

@@ -168,6 +168,14 @@ TEST(RegFile, ReadsWhatTheEditorsWrite) {
       "\"e\"=hex(2):25,54,f8,80,25,00\n"
       "\"b\"=hex:41,00\n"
       "\"n\"=dword:00000002\n";
+  // A mark decides the text's encoding; the REGEDIT4 header keeps the data
+  // of text types as the store's bytes.
+  const std::string v4_unicode_body =
+      "\n[HKEY_CLASSES_ROOT\\K\\s\u00f8g]\n"
+      "@=\"C:\\\\Pr\u00f8gram \u20ac\"\n"
+      "\"e\"=hex(2):25,54,f8,80,25,00\n"
+      "\"b\"=hex:41,00\n"
+      "\"n\"=dword:00000002\n";
   const std::string v5 = "Windows Registry Editor Version 5.00\r\n";
   static const struct {
     const char* label;
@@ -179,6 +187,8 @@ TEST(RegFile, ReadsWhatTheEditorsWrite) {
        "  REGEDIT4\n\n  [HKEY_CLASSES_ROOT\\K\\s\xf8g]\n\t@=\"C:\\\\Pr\xf8gram \x80\"\n"
        "   \"e\" = hex(2):25,54,f8,\\\n    80,25,00\n \"b\"=hex:41,00\n"
        " \"n\"=dword:00000002\n"},
+      {"REGEDIT4, UTF-16 with its mark", Utf16("\xff\xfe", "REGEDIT4\n" + v4_unicode_body)},
+      {"REGEDIT4, UTF-8 with its mark", "\xef\xbb\xbfREGEDIT4\n" + v4_unicode_body},
       {"version 5, UTF-16 with its mark", Utf16("\xff\xfe", v5 + v5_body)},
       {"version 5, UTF-8 with its mark", "\xef\xbb\xbf" + v5 + v5_body},
       {"version 5, UTF-8", v5 + v5_body},

@@ -24,14 +24,20 @@
 // stand above. A key is at most 512 names deep below the root, each name at
 // most 255 characters long, as in the system's registry; a key line beyond
 // that makes the store damaged.
+//
+// regfile_parse.cpp reads the text, regfile_format.cpp writes it, and
+// regfile_store.cpp keeps the keys and values in memory. The table of
+// headers in regfile_syntax.h decides the encodings of each file.
 #ifndef KOVRA_PLATFORM_POSIX_REGFILE_H_
 #define KOVRA_PLATFORM_POSIX_REGFILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/posix/regfile_index.h"
 
 inline constexpr uint32_t kRegNone = 0;
 inline constexpr uint32_t kRegSz = 1;
@@ -39,17 +45,6 @@ inline constexpr uint32_t kRegExpandSz = 2;
 inline constexpr uint32_t kRegBinary = 3;
 inline constexpr uint32_t kRegDword = 4;
 inline constexpr uint32_t kRegMultiSz = 7;
-
-// Names compared without regard to ASCII case, looked up without a copy.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const;
-};
-struct NameEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const;
-};
-using NameIndex = std::unordered_map<std::string, size_t, NameHash, NameEqual>;
 
 inline constexpr size_t kMaxKeyNameLength = 255;
 inline constexpr size_t kMaxKeyDepth = 512;
@@ -69,7 +64,8 @@ struct RegKey {
   std::string path;  // below HKEY_CLASSES_ROOT, without a leading backslash
   std::vector<RegValue> values;
   std::string comments;  // the comment lines above it, each with its '\n'
-  // Name to place in `values`, kept once a key has many values.
+  // The index of `values`, kept once a key has more than eight values and
+  // empty before.
   NameIndex value_index;
 };
 
@@ -95,16 +91,11 @@ class RegStore {
   const std::string& trailing_comments() const { return trailing_comments_; }
 
  private:
-  std::vector<RegKey> keys_;
-  // Where a path's key is found: an open-addressing table of 1 + its place
-  // in keys_ (0 for a free slot), a power of two long, at most half full.
-  size_t SlotOf(std::string_view path, size_t hash) const;
   // Adds the key at `path`, a normal path that is not there yet.
   RegKey& AddKey(std::string_view path);
-  void GrowIndex(size_t least);
 
-  std::vector<uint32_t> slots_;
-  std::vector<size_t> hashes_;  // each key's NameHash, beside keys_
+  std::vector<RegKey> keys_;
+  NameIndex key_index_;  // of the keys' paths
   std::string trailing_comments_;
 };
 
@@ -121,7 +112,5 @@ RegStore ParseRegFileKey(std::string_view text, std::string_view path,
 // The REGEDIT4 text of a store; ParseRegFile gives back the same keys, values
 // and comments.
 std::string FormatRegFile(const RegStore& store);
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 #endif  // KOVRA_PLATFORM_POSIX_REGFILE_H_

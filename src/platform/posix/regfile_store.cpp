@@ -1,0 +1,121 @@
+// This file keeps the store's keys and values in memory, with their indexes.
+#include <algorithm>
+#include <utility>
+
+#include "platform/posix/regfile.h"
+#include "platform/posix/regfile_syntax.h"
+#include "platform/text.h"
+
+namespace {
+
+// A key with more values than this looks them up through an index.
+constexpr size_t kIndexedValues = 8;
+
+}  // namespace
+
+std::string KeyPathFault(std::string_view path) {
+  path = NormalKeyPath(path);
+  if (path.empty()) return "";
+  size_t depth = 0;
+  for (size_t begin = 0;;) {
+    const size_t end = std::min(path.find('\\', begin), path.size());
+    if (end - begin > kMaxKeyNameLength) {
+      return "a key name longer than " + std::to_string(kMaxKeyNameLength) + " characters";
+    }
+    if (++depth > kMaxKeyDepth) {
+      return "a key more than " + std::to_string(kMaxKeyDepth) + " names deep";
+    }
+    if (end == path.size()) return "";
+    begin = end + 1;
+  }
+}
+
+void RegStore::Reserve(size_t keys) {
+  keys_.reserve(keys);
+  key_index_.Reserve(keys);
+}
+
+RegKey* RegStore::FindKey(std::string_view path) {
+  const size_t place = key_index_.Find(
+      NormalKeyPath(path), [this](size_t i) -> std::string_view { return keys_[i].path; });
+  return place == NameIndex::kNone ? nullptr : &keys_[place];
+}
+
+RegKey& RegStore::CreateKey(std::string_view path) {
+  path = NormalKeyPath(path);
+  // cppcheck-suppress constVariable ; the key is returned for the caller to change
+  if (RegKey* existing = FindKey(path)) return *existing;
+  // The missing parents, found in a loop up to the nearest one that exists
+  // (a deep key would take a call per name otherwise), are made first, so
+  // that the file lists a key after the keys above it.
+  std::vector<size_t> missing = {path.size()};  // where each missing key ends, deepest first
+  for (;;) {
+    const size_t slash = path.rfind('\\', missing.back() - 1);
+    if (slash == std::string_view::npos) break;
+    const std::string_view parent = NormalKeyPath(path.substr(0, slash));
+    if (FindKey(parent) != nullptr) break;
+    missing.push_back(parent.size());
+  }
+  for (size_t i = missing.size() - 1; i > 0; --i) AddKey(path.substr(0, missing[i]));
+  return AddKey(path);
+}
+
+RegKey& RegStore::AddKey(std::string_view path) {
+  // Out of memory at any step leaves the keys and their index as they were.
+  keys_.push_back(RegKey{std::string(path), {}, {}, {}});
+  try {
+    key_index_.Add(keys_.back().path);
+  } catch (...) {
+    keys_.pop_back();
+    throw;
+  }
+  return keys_.back();
+}
+
+RegValue* RegStore::FindValue(RegKey& key, std::string_view name) {
+  if (!key.value_index.empty()) {
+    const size_t place = key.value_index.Find(
+        name, [&key](size_t i) -> std::string_view { return key.values[i].name; });
+    return place == NameIndex::kNone ? nullptr : &key.values[place];
+  }
+  for (RegValue& value : key.values) {
+    if (EqualsIgnoreCase(value.name, name)) return &value;
+  }
+  return nullptr;
+}
+
+RegValue& RegStore::SetValue(RegKey& key, std::string_view name, uint32_t type, std::string data) {
+  if (RegValue* value = FindValue(key, name)) {
+    value->type = type;
+    value->data = std::move(data);
+    return *value;
+  }
+  key.values.push_back(RegValue{std::string(name), type, std::move(data), {}});
+  if (key.values.size() > kIndexedValues) {
+    // Out of memory, the value is taken back and the index dropped: a key
+    // without one is searched value by value, and builds it again later.
+    try {
+      if (key.value_index.empty()) {
+        for (size_t i = 0; i + 1 < key.values.size(); ++i) key.value_index.Add(key.values[i].name);
+      }
+      key.value_index.Add(key.values.back().name);
+    } catch (...) {
+      key.value_index.Clear();
+      key.values.pop_back();
+      throw;
+    }
+  }
+  return key.values.back();
+}
+
+void RegStore::RemoveKeysFrom(size_t count) {
+  if (count >= keys_.size()) return;
+  keys_.resize(count);
+  key_index_.Truncate(count);
+}
+
+void RegStore::RemoveLastValue(RegKey& key) {
+  if (key.values.empty()) return;
+  key.values.pop_back();
+  key.value_index.Truncate(key.values.size());
+}
