@@ -1,6 +1,7 @@
 #include "platform/posix/regfile.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 
@@ -653,6 +654,58 @@ void RegStore::RemoveLastValue(RegKey& key) {
   if (key.values.empty()) return;
   key.value_index.erase(key.values.back().name);
   key.values.pop_back();
+}
+
+namespace {
+
+// Whether `key_path` is `path` or a key below it, both normal paths.
+bool IsInTree(std::string_view key_path, std::string_view path) {
+  if (path.empty()) return true;
+  if (key_path.size() < path.size()) return false;
+  if (key_path.size() > path.size() && key_path[path.size()] != '\\') return false;
+  return EqualsIgnoreCase(key_path.substr(0, path.size()), path);
+}
+
+}  // namespace
+
+size_t RegStore::RemoveKeyTree(std::string_view path) {
+  path = NormalKeyPath(path);
+  size_t kept = 0;
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (IsInTree(keys_[i].path, path)) continue;
+    if (kept != i) {
+      keys_[kept] = std::move(keys_[i]);
+      hashes_[kept] = hashes_[i];
+    }
+    ++kept;
+  }
+  const size_t removed = keys_.size() - kept;
+  if (removed == 0) return 0;
+  // Shrinks only, and the index keeps its size: allocates nothing.
+  keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(kept), keys_.end());
+  hashes_.resize(kept);
+  std::fill(slots_.begin(), slots_.end(), 0);
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    slots_[SlotOf(keys_[i].path, hashes_[i])] = static_cast<uint32_t>(i + 1);
+  }
+  return removed;
+}
+
+bool RegStore::HasSubKeys(std::string_view path) const {
+  path = NormalKeyPath(path);
+  return std::any_of(keys_.begin(), keys_.end(), [path](const RegKey& key) {
+    return key.path.size() > path.size() && IsInTree(key.path, path);
+  });
+}
+
+bool RegStore::RemoveValue(RegKey& key, std::string_view name) {
+  const RegValue* value = FindValue(key, name);
+  if (value == nullptr) return false;
+  key.values.erase(key.values.begin() + (value - key.values.data()));
+  // The places after it moved: the key is searched value by value until a
+  // later SetValue builds the index again.
+  key.value_index.clear();
+  return true;
 }
 
 RegStore ParseRegFile(std::string_view text, const std::string& file_name) {

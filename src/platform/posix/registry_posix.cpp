@@ -404,3 +404,78 @@ void Registry::WriteString(const std::string& name, const std::string& text) try
 const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }
 
 void Registry::CloseKey() { impl_->current.reset(); }
+
+// The removals change a copy of the store and save it whole, so that a
+// failed save leaves the store in memory as it is on disk.
+namespace {
+
+// Why the store may not be changed, or "" when it may.
+std::string WhyNotWritable(const Registry::Impl& impl) {
+  if (impl.writable) return "";
+  if (impl.access == RegistryAccess::kRead) return "The registry is open for reading only";
+  return impl.unwritable;
+}
+
+// Saves `changed` as the store; "" when saved, else why not, with the store
+// left as it was.
+std::string SaveChanged(Registry::Impl& impl, RegStore changed) {
+  RegStore before = std::move(impl.store);
+  impl.store = std::move(changed);
+  if (impl.Save()) return "";
+  impl.store = std::move(before);
+  return impl.open_failure;
+}
+
+}  // namespace
+
+void Registry::DeleteValue(const std::string& name) try {
+  const std::string failed = "Failed to delete data for '" + name + "'";
+  RegKey* key = impl_->current ? impl_->store.FindKey(*impl_->current) : nullptr;
+  if (key == nullptr) throw Exception(failed);
+  if (RegStore::FindValue(*key, name) == nullptr) return;
+  const std::string why = WhyNotWritable(*impl_);
+  if (!why.empty()) throw Exception(failed + ": " + why);
+  RegStore changed = impl_->store;
+  RegStore::RemoveValue(*changed.FindKey(*impl_->current), name);
+  const std::string not_saved = SaveChanged(*impl_, std::move(changed));
+  if (!not_saved.empty()) throw Exception(failed + ": " + not_saved);
+} catch (const std::bad_alloc&) {
+  throw Exception("Failed to delete data for '" + name + "': " + ErrnoText(ENOMEM));
+}
+
+void Registry::DeleteKeyTree(const std::string& path) try {
+  CloseKey();
+  const std::string failed = "Cannot delete key " + path;
+  // A reader holds only the text, never the whole store to change.
+  if (impl_->access == RegistryAccess::kRead)
+    throw Exception(failed + ": " + WhyNotWritable(*impl_));
+  impl_->Load();
+  if (impl_->store.FindKey(path) == nullptr && !impl_->store.HasSubKeys(path)) return;
+  const std::string why = WhyNotWritable(*impl_);
+  if (!why.empty()) throw Exception(failed + ": " + why);
+  RegStore changed = impl_->store;
+  changed.RemoveKeyTree(path);
+  const std::string not_saved = SaveChanged(*impl_, std::move(changed));
+  if (!not_saved.empty()) throw Exception(failed + ": " + not_saved);
+} catch (const std::bad_alloc&) {
+  throw Exception("Cannot delete key " + path + ": " + ErrnoText(ENOMEM));
+}
+
+bool Registry::DeleteKeyIfEmpty(const std::string& path) try {
+  CloseKey();
+  const std::string failed = "Cannot delete key " + path;
+  if (impl_->access == RegistryAccess::kRead)
+    throw Exception(failed + ": " + WhyNotWritable(*impl_));
+  impl_->Load();
+  const RegKey* key = impl_->store.FindKey(path);
+  if (key == nullptr || !key->values.empty() || impl_->store.HasSubKeys(path)) return false;
+  const std::string why = WhyNotWritable(*impl_);
+  if (!why.empty()) throw Exception(failed + ": " + why);
+  RegStore changed = impl_->store;
+  changed.RemoveKeyTree(path);
+  const std::string not_saved = SaveChanged(*impl_, std::move(changed));
+  if (!not_saved.empty()) throw Exception(failed + ": " + not_saved);
+  return true;
+} catch (const std::bad_alloc&) {
+  throw Exception("Cannot delete key " + path + ": " + ErrnoText(ENOMEM));
+}

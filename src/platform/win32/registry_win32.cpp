@@ -102,3 +102,55 @@ void Registry::CloseKey() {
   RegCloseKey(impl_->current);
   impl_->current = nullptr;
 }
+
+// The removals. What is not there is no failure.
+namespace {
+
+bool Removed(LONG result) { return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND; }
+
+constexpr char kReadOnly[] = "The registry is open for reading only";
+
+}  // namespace
+
+void Registry::DeleteValue(const std::string& name) {
+  const std::string failed = "Failed to delete data for '" + name + "'";
+  if (impl_->current == nullptr) throw Exception(failed);
+  const LONG result = RegDeleteValueA(impl_->current, name.c_str());
+  if (!Removed(result)) throw Exception(failed + ": " + Win32ErrorText(result));
+}
+
+void Registry::DeleteKeyTree(const std::string& path) {
+  CloseKey();
+  const std::string failed = "Cannot delete key " + path;
+  if (impl_->access == RegistryAccess::kRead) throw Exception(failed + ": " + kReadOnly);
+  const LONG result = RegDeleteTreeA(HKEY_CLASSES_ROOT, SubKeyOf(path).c_str());
+  if (!Removed(result)) throw Exception(failed + ": " + Win32ErrorText(result));
+}
+
+bool Registry::DeleteKeyIfEmpty(const std::string& path) {
+  CloseKey();
+  const std::string failed = "Cannot delete key " + path;
+  if (impl_->access == RegistryAccess::kRead) throw Exception(failed + ": " + kReadOnly);
+  const std::string sub_key = SubKeyOf(path);
+  HKEY key = nullptr;
+  LONG result =
+      RegOpenKeyExA(HKEY_CLASSES_ROOT, sub_key.c_str(), /*ulOptions=*/0, KEY_QUERY_VALUE, &key);
+  if (result == ERROR_FILE_NOT_FOUND) return false;
+  if (result != ERROR_SUCCESS) throw Exception(failed + ": " + Win32ErrorText(result));
+  DWORD sub_keys = 0;
+  DWORD values = 0;
+  result = RegQueryInfoKeyA(key, /*lpClass=*/nullptr, /*lpcchClass=*/nullptr,
+                            /*lpReserved=*/nullptr, &sub_keys, /*lpcbMaxSubKeyLen=*/nullptr,
+                            /*lpcbMaxClassLen=*/nullptr, &values, /*lpcbMaxValueNameLen=*/nullptr,
+                            /*lpcbMaxValueLen=*/nullptr, /*lpcbSecurityDescriptor=*/nullptr,
+                            /*lpftLastWriteTime=*/nullptr);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) throw Exception(failed + ": " + Win32ErrorText(result));
+  if (sub_keys != 0 || values != 0) return false;
+  // RegDeleteKeyA refuses a key with keys below it, never one with values:
+  // the count above is what keeps a value that another program added.
+  result = RegDeleteKeyA(HKEY_CLASSES_ROOT, sub_key.c_str());
+  if (result == ERROR_FILE_NOT_FOUND) return false;
+  if (result != ERROR_SUCCESS) throw Exception(failed + ": " + Win32ErrorText(result));
+  return true;
+}
