@@ -11,6 +11,7 @@
 #include "platform/posix/regfile.h"
 #include "platform/process.h"
 #include "registration.h"
+#include "stderr_capture.h"
 #include "temp_folder.h"
 
 using namespace std::string_literals;
@@ -54,11 +55,11 @@ class AssociationStore : public ::testing::Test {
 };
 
 TEST_F(AssociationStore, SetWritesTheFiveValuesAndGetReadsThePathBack) {
-  testing::internal::CaptureStderr();
+  StderrCapture captured;
   EXPECT_EQ(GetAxaptaSti(), "");  // nothing registered: empty, no box
   EXPECT_TRUE(SetAxaptaSti("/opt/axapta/Bin/ax32 -x"));
   EXPECT_EQ(GetAxaptaSti(), "/opt/axapta/Bin/ax32 -x");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(captured.Text(), "");
 
   ExpectRegistration(StorePath(), ModuleFileName(), "/opt/axapta/Bin/ax32 -x");
 
@@ -73,9 +74,9 @@ TEST_F(AssociationStore, ReadsReportTypeErrorsAndKeepExpandableStrings) {
              "\"ax32.exe\"=dword:00000001\n\n"
              "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
              "@=hex(2):22,25,41,58,25,5c,61,78,33,32,2e,65,78,65,22,20,22,25,31,22,00,78,00\n");
-  testing::internal::CaptureStderr();
+  StderrCapture captured;
   EXPECT_EQ(GetAxaptaSti(), std::nullopt);  // a failed read, reported
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(captured.Text(),
             "kovra_unit_tests: Fejl - GetAxaptaSti\r\nInvalid data type for 'ax32.exe'\n");
   // Expandable, unexpanded, cut at the first NUL.
   EXPECT_EQ(GetDefaultAxaptaSti(), "%AX%\\ax32.exe");
@@ -133,11 +134,11 @@ TEST_F(AssociationStore, AutoSetKeepsARegisteredPathAndNamesTheRunningProgram) {
 TEST_F(AssociationStore, DamagedStoreIsReportedAndNeverOverwritten) {
   const std::string damaged = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra]\n@=\"unterminated\n";
   WriteBytes(StorePath(), damaged);
-  testing::internal::CaptureStderr();
+  StderrCapture captured;
   EXPECT_EQ(GetAxaptaSti(), std::nullopt);  // a failed read, reported
   EXPECT_FALSE(SetAxaptaSti("/opt/a/ax32"));
   const std::string expected_line = "Damaged registry store " + StorePath() + ", line 4: ";
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = captured.Text();
   EXPECT_NE(err.find("Fejl - GetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
   EXPECT_NE(err.find("Fejl - SetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
   EXPECT_EQ(ReadBytes(StorePath()), damaged);
@@ -147,9 +148,9 @@ TEST_F(AssociationStore, ReadOnlyStoreIsReadButNotWritten) {
   EXPECT_TRUE(SetAxaptaSti("/opt/a/ax32"));
   chmod(StorePath().c_str(), 0444);
   const std::string before = ReadBytes(StorePath());
-  testing::internal::CaptureStderr();
+  StderrCapture captured;
   EXPECT_FALSE(SetAxaptaSti("/opt/b/ax32"));
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = captured.Text();
   EXPECT_EQ(
       err,
       "kovra_unit_tests: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
@@ -180,9 +181,9 @@ TEST_F(AssociationStore, SetRefusesAPathThatIsNotAFullPath) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(StorePath());
-    testing::internal::CaptureStderr();
+    StderrCapture captured;
     EXPECT_EQ(SetAxaptaSti(c.path), c.saved) << c.path;
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = captured.Text();
     if (c.saved) {
       EXPECT_EQ(err, "") << c.path;
       EXPECT_EQ(GetAxaptaSti(), c.path) << c.path;
