@@ -138,12 +138,13 @@ bool SetAxaptaSti(const std::string& path) {
 
 namespace {
 
-// Whether the extension's default value names our type. A value that is not
-// text names no type, ours least of all.
+// Whether the extension's default value names our type, in any case, as the
+// shell looks a type up. A value that is not text names no type, ours least
+// of all.
 bool ExtensionIsOurs(Registry& registry) {
   if (!registry.OpenKey(kExtensionKey, /*create=*/false)) return false;
   try {
-    return registry.ReadString(kDefaultValue) == kFileTypeName;
+    return AsciiLowerCase(registry.ReadString(kDefaultValue)) == AsciiLowerCase(kFileTypeName);
   } catch (const Exception&) {
     return false;
   }
