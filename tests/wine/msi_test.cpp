@@ -351,9 +351,10 @@ TEST_F(MsiTest, RepairRestoresTheProgram) {
 }
 
 // The uninstall removes the program, its menu entry, the program's file type
-// and the extension's value while it is still ours; the served product's
-// registration stays, and so do an extension that another program took and
-// what another program added to ours.
+// and the extension while it is still ours (its key too, when nothing else is
+// left in it); the served product's registration stays, and so do an
+// extension that another program took and what another program added to
+// ours.
 TEST_F(MsiTest, UninstallRemovesOnlyWhatIsOurs) {
   struct {
     const char* label;
@@ -361,9 +362,9 @@ TEST_F(MsiTest, UninstallRemovesOnlyWhatIsOurs) {
     const char* other_value;       // a value another program added, or ""
     const char* extension_after;
   } cases[] = {
-      // Wine's reg shows a key's unset default value so.
-      {"still ours", "Axapta.Dravelo.AXCFile", "", "(value not set)"},
+      {"still ours", "Axapta.Dravelo.AXCFile", "", "<missing>"},
       {"taken by another program", "Other.File", "", "Other.File"},
+      // Wine's reg shows a key's unset default value so.
       {"ours, with another program's value", "Axapta.Dravelo.AXCFile", "text/plain",
        "(value not set)"},
   };
@@ -538,9 +539,8 @@ TEST_F(MsiTest, TheTablesHoldWhatWindowsInstallerNeeds) {
       {"SetInstallLocation", 0},
       {"SaveFileType", 1024},
       {"RestoreFileType", 1280},
-      {"RemoveFileType", 1024},
       {"RestoreExtension", 1280},
-      {"RemoveExtension", 1024},
+      {"Unregister", 1024},
       {"DropSavedFileType", 1536},
       {"RegisterGivenClient", 1024},
   };
@@ -551,6 +551,8 @@ TEST_F(MsiTest, TheTablesHoldWhatWindowsInstallerNeeds) {
     EXPECT_EQ(type & 1792, a.script_bits) << a.action << " " << type;
     if (a.script_bits == 0) {
       EXPECT_EQ(type & 2048, 0) << a.action << " " << type;
+    } else {
+      EXPECT_EQ(type & 2048, 2048) << a.action << " " << type;
     }
   }
   // Each action at its place: the kept folder before the costing fixes the
@@ -566,7 +568,12 @@ TEST_F(MsiTest, TheTablesHoldWhatWindowsInstallerNeeds) {
       {"RegisterGivenClient", "InstallFiles", "InstallFinalize"},
       {"RegisterKeptClient", "InstallFiles", "InstallFinalize"},
       {"RegisterFoundClient", "InstallFiles", "InstallFinalize"},
-      {"RemoveExtension", "InstallInitialize", "RemoveFiles"},
+      // The uninstall's registration goes while the program is there; what
+      // puts it back comes before it, so that a rollback runs it.
+      {"Unregister", "InstallInitialize", "RemoveFiles"},
+      {"RestoreFileType", "SaveFileType", "Unregister"},
+      {"RestoreExtension", "InstallInitialize", "Unregister"},
+      {"DropSavedFileType", "Unregister", "RemoveFiles"},
   };
   const auto sequence = [](const std::string& action) {
     const std::vector<std::string> row = TableRow("InstallExecuteSequence", action);
@@ -577,6 +584,19 @@ TEST_F(MsiTest, TheTablesHoldWhatWindowsInstallerNeeds) {
     EXPECT_GT(at, sequence(p.after)) << p.action << " after " << p.after;
     EXPECT_LT(at, sequence(p.before)) << p.action << " before " << p.before;
   }
+
+  // The uninstall's removal runs the installed program and never fails the
+  // uninstall: 64 ignores its exit code.
+  const std::vector<std::string> unregister = TableRow("CustomAction", "Unregister");
+  ASSERT_GE(unregister.size(), 4u);
+  EXPECT_EQ(std::stoi(unregister[1]) & 63, 18) << "a program installed with the package";
+  EXPECT_EQ(std::stoi(unregister[1]) & 64, 64) << "its exit code ignored";
+  EXPECT_EQ(unregister[2], "KOVRA_Config.exe");
+  EXPECT_EQ(unregister[3], "/unregister");
+  const std::vector<std::string> unregister_step = TableRow("InstallExecuteSequence", "Unregister");
+  ASSERT_GE(unregister_step.size(), 2u);
+  EXPECT_NE(unregister_step[1].find("NOT UPGRADINGPRODUCTCODE"), std::string::npos)
+      << unregister_step[1];
 
   // The registration's exit code counts: 64 would ignore it.
   for (const char* action : {"RegisterGivenClient", "RegisterKeptClient", "RegisterFoundClient"}) {
