@@ -385,52 +385,46 @@ TEST_F(MsiTest, UninstallRemovesOnlyWhatIsOurs) {
 }
 
 // Every client path is registered exactly as it is: given as AXAPTA_CLIENT,
-// and kept by a repair and by an upgrade. A path that the program split into
-// several arguments would open the dialog, which holds msiexec until its
-// time limit kills it.
+// and kept by a repair and by an upgrade. A row that Wine alters (see
+// kClientPaths) still has to finish without a window and register a path.
 TEST_F(MsiTest, EveryClientPathIsRegisteredAsItStands) {
-  for (const auto& c : kClientPaths) {
-    SCOPED_TRACE(c.label);
-    // Wine's msiexec drops the doubled quotes inside a property's value, and
-    // its registry search cuts a string at the second double quote: through
-    // the property and through the upgrade's search, a text with quotes
-    // arrives altered under Wine, where Windows carries it as it stands. Such
-    // a row still has to finish without a window and register a path.
-    const bool wine_alters = std::string(c.path).find('"') != std::string::npos;
-    const auto expect_registered = [&](const char* route, bool exact) {
-      if (exact) {
-        ExpectRegistration(c.path, Program(kInstallDir));
-      } else {
-        EXPECT_NE(QueryValue(kCommandKey, "ax32.exe"), "<missing>") << route;
-        EXPECT_EQ(QueryValue(kCommandKey, ""), OpenCommand(Program(kInstallDir))) << route;
-      }
-    };
-    Clean();
-    const std::string log = folder_ + "/given-" + std::to_string(++runs_) + ".log";
-    Finished given =
-        StartMsiexecLine("/i \"" + WindowsPath(kMsi) + "\" " + MsiProperty("AXAPTA_CLIENT", c.path),
-                         log)
-            .Wait(kMsiexecLimitSeconds);
-    ASSERT_EQ(given.exit_code, 0) << "given as AXAPTA_CLIENT";
-    expect_registered("given as AXAPTA_CLIENT", !wine_alters);
-
-    // The repair and the upgrade find only our client path: they write the
-    // rest of the registration from it.
-    ResetRegistry();
-    ImportRegistry(KeptClientPath(c.path));
-    ASSERT_EQ(Msiexec({"/i", kProductCode, "REINSTALL=ALL", "REINSTALLMODE=amus"},
-                      folder_ + "/repair-" + std::to_string(++runs_) + ".log")
-                  .exit_code,
-              0)
-        << "kept by a repair";
-    expect_registered("kept by a repair", true);
-
-    ResetRegistry();
-    ImportRegistry(KeptClientPath(c.path));
-    ASSERT_EQ(Install(kUpgradeMsi).exit_code, 0) << "kept by an upgrade";
-    expect_registered("kept by an upgrade", !wine_alters);
-    ASSERT_EQ(Uninstall(kUpgradeProductCode).exit_code, 0);
-  }
+  const auto expect_registered = [&](const ClientPathCase& c, const char* route, bool exact) {
+    if (exact) {
+      ExpectRegistration(c.path, Program(kInstallDir));
+    } else {
+      EXPECT_NE(QueryValue(kCommandKey, "ax32.exe"), "<missing>") << route;
+      EXPECT_EQ(QueryValue(kCommandKey, ""), OpenCommand(Program(kInstallDir))) << route;
+    }
+  };
+  // The repair and the upgrade find only our client path: they write the
+  // rest of the registration from it.
+  const std::vector<ClientPathRoute> routes = {
+      {"given as AXAPTA_CLIENT", /*from_kept_path=*/false,
+       [&](const ClientPathCase& c) {
+         const std::string log = folder_ + "/given-" + std::to_string(++runs_) + ".log";
+         return StartMsiexecLine(
+                    "/i \"" + WindowsPath(kMsi) + "\" " + MsiProperty("AXAPTA_CLIENT", c.path), log)
+             .Wait(kMsiexecLimitSeconds)
+             .exit_code;
+       },
+       [&](const ClientPathCase& c) {
+         expect_registered(c, "given as AXAPTA_CLIENT", c.msi_exact_under_wine);
+       }},
+      {"kept by a repair", /*from_kept_path=*/true,
+       [&](const ClientPathCase&) {
+         return Msiexec({"/i", kProductCode, "REINSTALL=ALL", "REINSTALLMODE=amus"},
+                        folder_ + "/repair-" + std::to_string(++runs_) + ".log")
+             .exit_code;
+       },
+       [&](const ClientPathCase& c) { expect_registered(c, "kept by a repair", true); }},
+      {"kept by an upgrade", /*from_kept_path=*/true,
+       [&](const ClientPathCase&) { return Install(kUpgradeMsi).exit_code; },
+       [&](const ClientPathCase& c) {
+         expect_registered(c, "kept by an upgrade", c.msi_exact_under_wine);
+         ASSERT_EQ(Uninstall(kUpgradeProductCode).exit_code, 0);
+       }},
+  };
+  CheckEveryClientPath([&] { Clean(); }, routes);
 }
 
 // A client path that cannot be saved fails the install, which rolls back:
