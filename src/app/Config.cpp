@@ -22,7 +22,8 @@ namespace {
 
 // The exit codes that installers and scripts read.
 constexpr int kExitDone = 0;    // done, or nothing to do
-constexpr int kExitFailed = 1;  // a save failed (reported); /status: a launch would not start
+constexpr int kExitFailed = 1;  // a save or a removal failed (reported);
+                                // /status: a launch would not start
 constexpr int kExitUsage = 2;   // a switch used wrongly; nothing was done
 
 constexpr int kAnyCount = -1;
@@ -85,6 +86,9 @@ int RunRegister() {
   return SetAxaptaSti(path) ? kExitDone : kExitFailed;
 }
 
+// What uninstalls run: the registration goes, never with a window.
+int RunUnregister() { return RemoveAxaptaSti() ? kExitDone : kExitFailed; }
+
 // A report for a support desk, to read on a terminal or to copy from the box.
 // The exit code says whether a launch would start the client.
 int RunStatus() {
@@ -107,6 +111,7 @@ const Mode kModes[] = {
     {"/firstrun", Where::kBoth, 0, 0, true, RunFirstRun},
     {"/autoregister", Where::kBoth, 0, 0, false, RunAutoRegister},
     {"/register", Where::kBoth, 0, kAnyCount, false, RunRegister},
+    {"/unregister", Where::kBoth, 0, 0, false, RunUnregister},
     {"/status", Where::kBoth, 0, 0, false, RunStatus},
     {"--help", Where::kNative, 0, 0, false, RunHelp},
     {"-h", Where::kNative, 0, 0, false, RunHelp},

@@ -21,8 +21,8 @@ std::string UsageText() {
   if (!p.version_switches.empty()) asked += " | " + p.version_switches;
   std::string text =
       "Usage: " + p.program + " FILE.kovra\n" + "       " + p.program +
-      " [/firstrun | /autoregister | /register PATH | /status]\n" + "       " + p.program + " " +
-      asked + "\n\n" +
+      " [/firstrun | /autoregister | /register PATH | /status]\n" + "       " + p.program +
+      " /unregister\n" + "       " + p.program + " " + asked + "\n\n" +
       "Opens a configuration file of the .kovra type: writes a launch copy of it\n"
       "with the placeholder \"%programfiles%\\Navision\\Axapta Client\" replaced by\n"
       "the registered client's folder, and starts the client with that copy.\n\n"
@@ -40,6 +40,10 @@ std::string UsageText() {
   text += Row("", "client program, as the dialog's save does; one");
   text += Row("", "pair of quotes around the whole is removed");
   text += Row("", "[0; 1 when the save failed; 2 without a PATH]");
+  text += Row("/unregister", "removes the registration, as uninstalls do; a");
+  text += Row("", ".kovra that names another program's type stays");
+  text += Row("", "[0, also when nothing was registered; 1 when a");
+  text += Row("", "removal failed]");
   text += Row("/status", "reports what a launch would do, writing nothing");
   text += Row("", "[0 when it would start the client, 1 when not]");
   text += Row(p.help_switches, "this text [0]");

@@ -136,6 +136,83 @@ bool SetAxaptaSti(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// Whether the extension's default value names our type, in any case, as the
+// shell looks a type up. A value that is not text names no type, ours least
+// of all.
+bool ExtensionIsOurs(Registry& registry) {
+  if (!registry.OpenKey(kExtensionKey, /*create=*/false)) return false;
+  try {
+    return AsciiLowerCase(registry.ReadString(kDefaultValue)) == AsciiLowerCase(kFileTypeName);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// What there is to remove, read first so that a machine where nothing is
+// registered needs no right to write the classes root.
+struct Registered {
+  bool extension = false;  // the extension names our type
+  bool file_type = false;  // our type's key is there, or cannot be read
+};
+
+Registered WhatIsRegistered() {
+  Registry registry(RegistryAccess::kRead);
+  Registered registered;
+  registered.extension = ExtensionIsOurs(registry);
+  // A key that cannot be opened to read is tried all the same: the removal
+  // reports why it cannot be removed either.
+  registered.file_type =
+      registry.OpenKey(kFileTypeKey, /*create=*/false) || !registry.OpenKeyFailure().empty();
+  registry.CloseKey();
+  return registered;
+}
+
+}  // namespace
+
+bool RemoveAxaptaSti() {
+  std::vector<std::string> failures;
+  try {
+    const Registered registered = WhatIsRegistered();
+    if (!registered.extension && !registered.file_type) return true;
+    Registry registry(RegistryAccess::kWrite);
+    // Each removal is tried whatever became of the other: the uninstall goes
+    // on, and the less of ours it leaves behind the better.
+    if (registered.extension) {
+      try {
+        // Asked again with the right to write: another program may have
+        // taken the extension since.
+        if (ExtensionIsOurs(registry)) {
+          registry.DeleteValue(kDefaultValue);
+          registry.DeleteKeyIfEmpty(kExtensionKey);
+        } else if (!registry.OpenKeyFailure().empty()) {
+          failures.push_back(std::string("Cannot open key ") + kExtensionKey + ": " +
+                             registry.OpenKeyFailure());
+        }
+      } catch (const Exception& e) {
+        failures.push_back(e.Message());
+      }
+    }
+    if (registered.file_type) {
+      try {
+        registry.DeleteKeyTree(kFileTypeKey);
+      } catch (const Exception& e) {
+        failures.push_back(e.Message());
+      }
+    }
+  } catch (const Exception& e) {
+    failures.push_back(e.Message());
+  }
+  // Whatever was removed, the shell hears of it before any report.
+  NotifyAssociationsChanged();
+  if (failures.empty()) return true;
+  std::string report;
+  for (const std::string& failure : failures) report += (report.empty() ? "" : "\r\n") + failure;
+  ReportError("RemoveAxaptaSti", report);
+  return false;
+}
+
 // A path of ours that names a program stays. Installers run the first run
 // again on every reinstall, repair and upgrade, and a path that the user
 // picked by hand must survive them. When the program of our path is gone (the

@@ -29,6 +29,15 @@ bool IsStorableClientPath(const std::string& path);
 // is written.
 bool SetAxaptaSti(const std::string& path);
 
+// Removes the registration, what an uninstall runs: the file type's key
+// with everything below it, and the extension's default value while it names
+// our type, then the extension's key when nothing else is left in it. An
+// extension that another program took, and what another program added to
+// ours, stay. The shell hears of the change. True when nothing of ours is
+// left, also when nothing was registered; false when a removal failed
+// (reported, with the others still done).
+bool RemoveAxaptaSti();
+
 // What the first-run registration did.
 enum class FirstRun {
   kNotFound,  // no path was found; nothing was written

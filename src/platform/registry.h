@@ -47,6 +47,23 @@ class Registry {
   // Closes the current key, if any.
   void CloseKey();
 
+  // The removals, for an object of write access. Each throws Exception
+  // with the system's reason when the removal is refused; what is not there
+  // is no failure.
+
+  // Removes the named value of the current key ("" names the default
+  // value). Throws "Failed to delete data for '%s': <reason>".
+  void DeleteValue(const std::string& name);
+
+  // Closes the current key, then removes the key at `path` with its values
+  // and every key below it. Throws "Cannot delete key <path>: <reason>".
+  void DeleteKeyTree(const std::string& path);
+
+  // Closes the current key, then removes the key at `path` when it holds no
+  // value and no key below it. True when it was removed; false when it holds
+  // something or is not there. Throws as DeleteKeyTree does.
+  bool DeleteKeyIfEmpty(const std::string& path);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -76,6 +76,7 @@ TEST(Modes, UsageErrorsStoreNothingAndEndWithTwo) {
       {"register with blanks", {"/Register", " \t "}, "/register needs"},
       {"register with blanks in quotes", {"/register", "\"  \""}, "/register needs"},
       {"autoregister with an argument", {"/autoregister", "x"}, "/autoregister takes no"},
+      {"unregister with an argument", {"/unregister", "x"}, "/unregister takes no"},
       {"version with an argument", {"--version", "x"}, "--version takes no"},
   };
   for (const auto& c : cases) {
@@ -119,6 +120,27 @@ TEST(AutoRegister, RegistersWhatIsFoundAndNeverOpensTheDialog) {
       } else {
         EXPECT_EQ(StoreData(box.StorePath(), kCommandKey, "ax32.exe"), "<missing>") << label;
       }
+    }
+  }
+}
+
+// /unregister, in any case, takes the registration away without a word and
+// ends with 0, also when there is nothing left to take.
+TEST(Unregister, RemovesTheRegistrationAndEndsWithZero) {
+  for (const char* spelling : {"/unregister", "/UnRegister"}) {
+    Sandbox box;
+    box.SeedServedProduct("\"/opt/served/ax32\" \"%1\"");
+    box.Register("/opt/a/ax32");
+    for (int run_number = 1; run_number <= 2; ++run_number) {
+      const std::string label = spelling + std::string(", run ") + std::to_string(run_number);
+      const RunResult run = box.Run({spelling});
+      EXPECT_EQ(run.exit_code, 0) << label;
+      EXPECT_EQ(run.error_output, "") << label;
+      EXPECT_EQ(StoreData(box.StorePath(), "\\.kovra", ""), "<missing>") << label;
+      EXPECT_EQ(StoreData(box.StorePath(), kCommandKey, "ax32.exe"), "<missing>") << label;
+      EXPECT_EQ(StoreData(box.StorePath(), "\\Axapta.AXCFile\\shell\\open\\command", ""),
+                std::string("\"/opt/served/ax32\" \"%1\"") + '\0')
+          << label;
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "platform/posix/regfile.h"
 #include "platform/process.h"
 #include "registration.h"
+#include "stderr_capture.h"
 #include "temp_folder.h"
 
 using namespace std::string_literals;
@@ -54,11 +55,11 @@ class AssociationStore : public ::testing::Test {
 };
 
 TEST_F(AssociationStore, SetWritesTheFiveValuesAndGetReadsThePathBack) {
-  testing::internal::CaptureStderr();
+  StderrCapture captured;
   EXPECT_EQ(GetAxaptaSti(), "");  // nothing registered: empty, no box
   EXPECT_TRUE(SetAxaptaSti("/opt/axapta/Bin/ax32 -x"));
   EXPECT_EQ(GetAxaptaSti(), "/opt/axapta/Bin/ax32 -x");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(captured.Text(), "");
 
   ExpectRegistration(StorePath(), ModuleFileName(), "/opt/axapta/Bin/ax32 -x");
 
@@ -73,9 +74,9 @@ TEST_F(AssociationStore, ReadsReportTypeErrorsAndKeepExpandableStrings) {
              "\"ax32.exe\"=dword:00000001\n\n"
              "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
              "@=hex(2):22,25,41,58,25,5c,61,78,33,32,2e,65,78,65,22,20,22,25,31,22,00,78,00\n");
-  testing::internal::CaptureStderr();
+  StderrCapture captured;
   EXPECT_EQ(GetAxaptaSti(), std::nullopt);  // a failed read, reported
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(captured.Text(),
             "kovra_unit_tests: Fejl - GetAxaptaSti\r\nInvalid data type for 'ax32.exe'\n");
   // Expandable, unexpanded, cut at the first NUL.
   EXPECT_EQ(GetDefaultAxaptaSti(), "%AX%\\ax32.exe");
@@ -133,11 +134,11 @@ TEST_F(AssociationStore, AutoSetKeepsARegisteredPathAndNamesTheRunningProgram) {
 TEST_F(AssociationStore, DamagedStoreIsReportedAndNeverOverwritten) {
   const std::string damaged = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra]\n@=\"unterminated\n";
   WriteBytes(StorePath(), damaged);
-  testing::internal::CaptureStderr();
+  StderrCapture captured;
   EXPECT_EQ(GetAxaptaSti(), std::nullopt);  // a failed read, reported
   EXPECT_FALSE(SetAxaptaSti("/opt/a/ax32"));
   const std::string expected_line = "Damaged registry store " + StorePath() + ", line 4: ";
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = captured.Text();
   EXPECT_NE(err.find("Fejl - GetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
   EXPECT_NE(err.find("Fejl - SetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
   EXPECT_EQ(ReadBytes(StorePath()), damaged);
@@ -147,9 +148,9 @@ TEST_F(AssociationStore, ReadOnlyStoreIsReadButNotWritten) {
   EXPECT_TRUE(SetAxaptaSti("/opt/a/ax32"));
   chmod(StorePath().c_str(), 0444);
   const std::string before = ReadBytes(StorePath());
-  testing::internal::CaptureStderr();
+  StderrCapture captured;
   EXPECT_FALSE(SetAxaptaSti("/opt/b/ax32"));
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = captured.Text();
   EXPECT_EQ(
       err,
       "kovra_unit_tests: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
@@ -180,9 +181,9 @@ TEST_F(AssociationStore, SetRefusesAPathThatIsNotAFullPath) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(StorePath());
-    testing::internal::CaptureStderr();
+    StderrCapture captured;
     EXPECT_EQ(SetAxaptaSti(c.path), c.saved) << c.path;
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = captured.Text();
     if (c.saved) {
       EXPECT_EQ(err, "") << c.path;
       EXPECT_EQ(GetAxaptaSti(), c.path) << c.path;
@@ -232,4 +233,109 @@ TEST_F(AssociationStore, AutoSetReplacesADeadPathOfOursOnlyWithALiveOne) {
     EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kSaved) << c.label;
     EXPECT_EQ(GetAxaptaSti(), c.expected) << c.label;
   }
+}
+
+// The removal takes our file type away whole and the extension's value only
+// while it names our type; what other programs wrote stays, the key of a
+// type whose name begins like ours included.
+TEST_F(AssociationStore, RemoveTakesAwayOnlyWhatIsOurs) {
+  const std::string others =
+      "\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n@=\"served\"\n"
+      "\n[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile.Old]\n@=\"another type\"\n";
+  const struct {
+    const char* label;
+    std::string extension;        // the .kovra key's text, after its key line
+    std::string extension_after;  // its default value's data afterwards
+    bool extension_key_stays;
+  } cases[] = {
+      {"ours alone", "@=\"Axapta.Dravelo.AXCFile\"\n", "<missing>", false},
+      {"ours, in another case", "@=\"axapta.dravelo.axcfile\"\n", "<missing>", false},
+      {"another program's type", "@=\"Other.File\"\n", "Other.File\0"s, true},
+      {"ours beside another program's value",
+       "@=\"Axapta.Dravelo.AXCFile\"\n\"Content Type\"=\"text/plain\"\n", "<missing>", true},
+      {"ours above another program's key",
+       "@=\"Axapta.Dravelo.AXCFile\"\n\n[HKEY_CLASSES_ROOT\\.kovra\\OpenWithProgids]\n"
+       "\"Other.File\"=\"\"\n",
+       "<missing>", true},
+      {"a value that is no text", "@=dword:00000001\n", "\x01\0\0\0"s, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(SetAxaptaSti("/opt/a/ax32")) << c.label;
+    WriteBytes(StorePath(), ReadBytes(StorePath()) +
+                                "\n[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\DefaultIcon]\n"
+                                "@=\"added by hand\"\n" +
+                                others + "\n[HKEY_CLASSES_ROOT\\.kovra]\n" + c.extension);
+    StderrCapture captured;
+    EXPECT_TRUE(RemoveAxaptaSti()) << c.label;
+    EXPECT_EQ(captured.Text(), "") << c.label;
+
+    RegStore store = Store();
+    for (const char* key : {"\\Axapta.Dravelo.AXCFile", "\\Axapta.Dravelo.AXCFile\\shell",
+                            "\\Axapta.Dravelo.AXCFile\\shell\\open\\command",
+                            "\\Axapta.Dravelo.AXCFile\\DefaultIcon"}) {
+      EXPECT_EQ(store.FindKey(key), nullptr) << c.label << ": " << key;
+    }
+    EXPECT_EQ(Data("\\.kovra", ""), c.extension_after) << c.label;
+    EXPECT_EQ(store.FindKey("\\.kovra") != nullptr, c.extension_key_stays) << c.label;
+    EXPECT_EQ(Data("\\.kovra", "Content Type"),
+              c.extension.find("Content Type") != std::string::npos ? "text/plain\0"s : "<missing>")
+        << c.label;
+    EXPECT_EQ(store.FindKey("\\.kovra\\OpenWithProgids") != nullptr,
+              c.extension.find("OpenWithProgids") != std::string::npos)
+        << c.label;
+    EXPECT_EQ(Data("\\Axapta.AXCFile\\shell\\open\\command", ""), "served\0"s) << c.label;
+    EXPECT_EQ(Data("\\Axapta.Dravelo.AXCFile.Old", ""), "another type\0"s) << c.label;
+
+    // Once more: nothing of ours is left, and nothing else changes.
+    const std::string after = ReadBytes(StorePath());
+    EXPECT_TRUE(RemoveAxaptaSti()) << c.label;
+    EXPECT_EQ(ReadBytes(StorePath()), after) << c.label;
+    std::filesystem::remove(StorePath());
+  }
+}
+
+// Where nothing is registered the removal is done at once: it makes no store
+// and needs no right to write one.
+TEST_F(AssociationStore, RemoveWithNothingRegisteredWritesNothing) {
+  StderrCapture captured;
+  EXPECT_TRUE(RemoveAxaptaSti());
+  EXPECT_FALSE(std::filesystem::exists(config_ / "kovra"));
+
+  const std::string others = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.kovra]\n@=\"Other.File\"\n";
+  WriteBytes(StorePath(), others);
+  chmod(StorePath().c_str(), 0444);
+  EXPECT_TRUE(RemoveAxaptaSti());
+  EXPECT_EQ(ReadBytes(StorePath()), others);
+  EXPECT_EQ(captured.Text(), "");
+}
+
+// A removal that the store refuses is reported with its reason, each one
+// tried; a damaged store is reported and never overwritten. Both end false.
+TEST_F(AssociationStore, RemoveReportsWhatItCouldNotRemove) {
+  EXPECT_TRUE(SetAxaptaSti("/opt/a/ax32"));
+  chmod(StorePath().c_str(), 0444);
+  const std::string registered = ReadBytes(StorePath());
+  {
+    StderrCapture captured;
+    EXPECT_FALSE(RemoveAxaptaSti());
+    EXPECT_EQ(captured.Text(),
+              "kovra_unit_tests: Fejl - RemoveAxaptaSti\r\n"
+              "Failed to delete data for '': The registry store is marked read-only\r\n"
+              "Cannot delete key \\Axapta.Dravelo.AXCFile: The registry store is marked "
+              "read-only\n");
+  }
+  EXPECT_EQ(ReadBytes(StorePath()), registered);
+
+  chmod(StorePath().c_str(), 0644);
+  const std::string damaged = registered + "[HKEY_CLASSES_ROOT\\.kovra\n";
+  WriteBytes(StorePath(), damaged);
+  StderrCapture captured;
+  EXPECT_FALSE(RemoveAxaptaSti());
+  const std::string err = captured.Text();
+  EXPECT_EQ(err.rfind("kovra_unit_tests: Fejl - RemoveAxaptaSti\r\nDamaged registry store " +
+                          StorePath() + ", line ",
+                      0),
+            0u)
+      << err;
+  EXPECT_EQ(ReadBytes(StorePath()), damaged);
 }

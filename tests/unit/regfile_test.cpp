@@ -277,6 +277,47 @@ TEST(RegFile, ManyKeysAndValuesKeepCaseAndOrder) {
   EXPECT_EQ(RegStore::FindValue(*key, "value40"), nullptr);
 }
 
+// A removed tree takes its key and the keys below it, in any case, and no
+// key whose name only begins like it; the index still finds every key left,
+// and a key's values after a removed one, also past the value index.
+TEST(RegFile, RemovalsLeaveEverythingElseFound) {
+  RegStore store;
+  for (int i = 0; i < 100; ++i) store.CreateKey("\\Key" + std::to_string(i) + "\\Sub");
+  store.CreateKey("\\Type\\shell\\open\\command");
+  store.CreateKey("\\Type.Old\\shell");
+  store.CreateKey("\\Typed");
+  EXPECT_TRUE(store.HasSubKeys("type"));
+  EXPECT_FALSE(store.HasSubKeys("\\Typed"));
+  EXPECT_EQ(store.RemoveKeyTree("\\TYPE"), 4u);
+  EXPECT_EQ(store.RemoveKeyTree("\\Type"), 0u);
+  EXPECT_EQ(store.FindKey("Type\\shell"), nullptr);
+  EXPECT_NE(store.FindKey("Type.Old\\shell"), nullptr);
+  EXPECT_NE(store.FindKey("Typed"), nullptr);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_NE(store.FindKey("key" + std::to_string(i) + "\\sub"), nullptr) << i;
+  }
+  EXPECT_EQ(store.keys().size(), 203u);
+
+  for (const int count : {3, 40}) {  // searched value by value, and through the index
+    RegKey& key = store.CreateKey("\\Values" + std::to_string(count));
+    for (int i = 0; i < count; ++i) {
+      RegStore::SetValue(key, "Value" + std::to_string(i), kRegSz, std::to_string(i));
+    }
+    EXPECT_TRUE(RegStore::RemoveValue(key, "VALUE1")) << count;
+    EXPECT_FALSE(RegStore::RemoveValue(key, "Value1")) << count;
+    EXPECT_EQ(RegStore::FindValue(key, "Value1"), nullptr) << count;
+    for (int i = 0; i < count; ++i) {
+      if (i == 1) continue;
+      const RegValue* value = RegStore::FindValue(key, "value" + std::to_string(i));
+      ASSERT_NE(value, nullptr) << count << " " << i;
+      EXPECT_EQ(value->data, std::to_string(i)) << count << " " << i;
+    }
+    RegStore::SetValue(key, "Value1", kRegSz, "again");
+    EXPECT_EQ(RegStore::FindValue(key, "value1")->data, "again") << count;
+    EXPECT_EQ(RegStore::FindValue(key, "value2")->data, "2") << count;
+  }
+}
+
 // Keys as deep and names as long as the system's registry allows are read;
 // one name or one level more makes the store damaged at that key's line.
 // A key far deeper than that is refused as well, not followed down.

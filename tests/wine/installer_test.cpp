@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client_paths.h"
 #include "wine_case.h"
@@ -309,26 +310,27 @@ TEST_F(InstallerTest, SilentUninstallRemovesOnlyWhatIsOurs) {
 }
 
 // Every client path given as /AXAPTA_CLIENT= is registered exactly as it is,
-// and a silent reinstall keeps it. A path that the program split into
-// several arguments would open the dialog, which holds the setup until its
-// time limit kills it.
+// and a silent reinstall keeps it.
 TEST_F(InstallerTest, EveryClientPathIsRegisteredAsItStands) {
-  for (const auto& c : kClientPaths) {
-    SCOPED_TRACE(c.label);
-    Clean();
-    ASSERT_EQ(InstallWith(std::string("/S ") + c.setup_option).exit_code, 0) << "given";
-    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), c.path);
-    EXPECT_EQ(QueryValue(kCommandKey, ""),
-              "\"" + std::string(kInstallDir) + "\\KOVRA_Config.exe\" \"%1\"");
-
-    ResetRegistry();
-    ImportRegistry(KeptClientPath(c.path));
-    ASSERT_EQ(InstallSilently().exit_code, 0) << "kept by a reinstall";
-    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), c.path);
-    EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "Axapta.Dravelo.AXCFile");
-    EXPECT_EQ(QueryValue(kCommandKey, ""),
-              "\"" + std::string(kInstallDir) + "\\KOVRA_Config.exe\" \"%1\"");
-  }
+  const std::string open_command = "\"" + std::string(kInstallDir) + "\\KOVRA_Config.exe\" \"%1\"";
+  const std::vector<ClientPathRoute> routes = {
+      {"given", /*from_kept_path=*/false,
+       [&](const ClientPathCase& c) {
+         return InstallWith(std::string("/S ") + c.setup_option).exit_code;
+       },
+       [&](const ClientPathCase& c) {
+         EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), c.path);
+         EXPECT_EQ(QueryValue(kCommandKey, ""), open_command);
+       }},
+      {"kept by a reinstall", /*from_kept_path=*/true,
+       [&](const ClientPathCase&) { return InstallSilently().exit_code; },
+       [&](const ClientPathCase& c) {
+         EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), c.path);
+         EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "Axapta.Dravelo.AXCFile");
+         EXPECT_EQ(QueryValue(kCommandKey, ""), open_command);
+       }},
+  };
+  CheckEveryClientPath([&] { Clean(); }, routes);
 }
 
 // A client path that cannot be saved ends the silent setup with a failure.

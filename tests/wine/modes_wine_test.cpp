@@ -68,6 +68,7 @@ TEST_F(WineModes, UsageErrorsShowTheUsageAndEndWithTwo) {
       {"register with an empty pair of quotes", " /REGISTER \"\"", "/register needs"},
       {"register with blanks in quotes", " /register \"  \"", "/register needs"},
       {"autoregister with an argument", " /autoregister x", "/autoregister takes no"},
+      {"unregister with an argument", " /unregister x", "/unregister takes no"},
   };
   for (const auto& c : cases) {
     ResetRegistry();
@@ -122,6 +123,67 @@ TEST_F(WineModes, ExitCodesOfTheRegistrations) {
   const Finished nothing = StartLine(" /AutoRegister").Wait(60);
   EXPECT_EQ(nothing.exit_code, 0) << nothing.output;
   EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
+}
+
+// /unregister, what the uninstalls run, takes our file type away whole and
+// .kovra's value only while it names our type, with no window on the way (a
+// window would keep it running until its time limit), and ends with 0; what
+// other programs wrote stays.
+TEST_F(WineModes, UnregisterRemovesOnlyWhatIsOurs) {
+  const struct {
+    const char* label;
+    const char* extension;    // .kovra's default value, or null for no key
+    const char* other_value;  // another program's value beside it, or ""
+    bool other_key;           // another program's key below it
+    const char* extension_after;
+  } cases[] = {
+      {"ours alone", "Axapta.Dravelo.AXCFile", "", false, "<missing>"},
+      {"taken by another program", "Other.File", "", false, "Other.File"},
+      // Wine's reg shows a key's unset default value so.
+      {"ours, with another program's value", "Axapta.Dravelo.AXCFile", "text/plain", false,
+       "(value not set)"},
+      {"ours, with another program's key", "Axapta.Dravelo.AXCFile", "", true, "(value not set)"},
+      {"nothing registered", nullptr, "", false, "<missing>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetRegistry();
+    SeedServedProduct(RegString("\"C:\\Served\\ax32.exe\" \"%1\""));
+    ImportRegistry("[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile.Old]\r\n@=\"another type\"\r\n");
+    if (c.extension != nullptr) {
+      ASSERT_EQ(StartLine(" /register \"C:\\Given\\ax32.exe\"").Wait(60).exit_code, 0);
+      ImportRegistry("[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\DefaultIcon]\r\n@=\"x\"\r\n");
+      ImportExtension(c.extension, c.other_value);
+      if (c.other_key) {
+        ImportRegistry("[HKEY_CLASSES_ROOT\\.kovra\\OpenWithProgids]\r\n\"Other.File\"=\"\"\r\n");
+      }
+    }
+
+    const Finished run = StartLine(" /unregister").Wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ExpectOnlyOursRemoved(c.extension_after, c.other_value, "C:\\Served\\ax32.exe");
+    EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile\\DefaultIcon", ""), "<missing>");
+    EXPECT_EQ(QueryValue("HKCR\\.kovra\\OpenWithProgids", "Other.File"),
+              c.other_key ? "" : "<missing>");
+    EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile.Old", ""), "another type");
+  }
+  ImportRegistry("[-HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile.Old]\r\n");
+}
+
+// A removal that the registry refuses is reported in the program's box and
+// ends with 1; the other removal is done all the same.
+TEST_F(WineModes, UnregisterReportsARefusedRemovalAndEndsWithOne) {
+  ASSERT_EQ(StartLine(" /register \"C:\\Given\\ax32.exe\"").Wait(60).exit_code, 0);
+  const Finished guard = RunWine({WINE_KEY_GUARD, "deny", ".kovra"});
+  ASSERT_EQ(guard.exit_code, 0) << guard.output;
+  Started program = StartLine(" /unregister");
+  const std::string text = BoxText();
+  const Finished finished = program.Wait();
+  RunWine({WINE_KEY_GUARD, "allow", ".kovra"});
+  EXPECT_EQ(text.rfind("Fejl - RemoveAxaptaSti\r\nCannot open key \\.kovra: ", 0), 0u) << text;
+  EXPECT_EQ(finished.exit_code, 1);
+  EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "Axapta.Dravelo.AXCFile");
+  EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile", ""), "<missing>");
 }
 
 // /status reports on the standard output it is given, and in a box when it

@@ -351,9 +351,10 @@ TEST_F(MsiTest, RepairRestoresTheProgram) {
 }
 
 // The uninstall removes the program, its menu entry, the program's file type
-// and the extension's value while it is still ours; the served product's
-// registration stays, and so do an extension that another program took and
-// what another program added to ours.
+// and the extension while it is still ours (its key too, when nothing else is
+// left in it); the served product's registration stays, and so do an
+// extension that another program took and what another program added to
+// ours.
 TEST_F(MsiTest, UninstallRemovesOnlyWhatIsOurs) {
   struct {
     const char* label;
@@ -361,9 +362,9 @@ TEST_F(MsiTest, UninstallRemovesOnlyWhatIsOurs) {
     const char* other_value;       // a value another program added, or ""
     const char* extension_after;
   } cases[] = {
-      // Wine's reg shows a key's unset default value so.
-      {"still ours", "Axapta.Dravelo.AXCFile", "", "(value not set)"},
+      {"still ours", "Axapta.Dravelo.AXCFile", "", "<missing>"},
       {"taken by another program", "Other.File", "", "Other.File"},
+      // Wine's reg shows a key's unset default value so.
       {"ours, with another program's value", "Axapta.Dravelo.AXCFile", "text/plain",
        "(value not set)"},
   };
@@ -384,52 +385,46 @@ TEST_F(MsiTest, UninstallRemovesOnlyWhatIsOurs) {
 }
 
 // Every client path is registered exactly as it is: given as AXAPTA_CLIENT,
-// and kept by a repair and by an upgrade. A path that the program split into
-// several arguments would open the dialog, which holds msiexec until its
-// time limit kills it.
+// and kept by a repair and by an upgrade. A row that Wine alters (see
+// kClientPaths) still has to finish without a window and register a path.
 TEST_F(MsiTest, EveryClientPathIsRegisteredAsItStands) {
-  for (const auto& c : kClientPaths) {
-    SCOPED_TRACE(c.label);
-    // Wine's msiexec drops the doubled quotes inside a property's value, and
-    // its registry search cuts a string at the second double quote: through
-    // the property and through the upgrade's search, a text with quotes
-    // arrives altered under Wine, where Windows carries it as it stands. Such
-    // a row still has to finish without a window and register a path.
-    const bool wine_alters = std::string(c.path).find('"') != std::string::npos;
-    const auto expect_registered = [&](const char* route, bool exact) {
-      if (exact) {
-        ExpectRegistration(c.path, Program(kInstallDir));
-      } else {
-        EXPECT_NE(QueryValue(kCommandKey, "ax32.exe"), "<missing>") << route;
-        EXPECT_EQ(QueryValue(kCommandKey, ""), OpenCommand(Program(kInstallDir))) << route;
-      }
-    };
-    Clean();
-    const std::string log = folder_ + "/given-" + std::to_string(++runs_) + ".log";
-    Finished given =
-        StartMsiexecLine("/i \"" + WindowsPath(kMsi) + "\" " + MsiProperty("AXAPTA_CLIENT", c.path),
-                         log)
-            .Wait(kMsiexecLimitSeconds);
-    ASSERT_EQ(given.exit_code, 0) << "given as AXAPTA_CLIENT";
-    expect_registered("given as AXAPTA_CLIENT", !wine_alters);
-
-    // The repair and the upgrade find only our client path: they write the
-    // rest of the registration from it.
-    ResetRegistry();
-    ImportRegistry(KeptClientPath(c.path));
-    ASSERT_EQ(Msiexec({"/i", kProductCode, "REINSTALL=ALL", "REINSTALLMODE=amus"},
-                      folder_ + "/repair-" + std::to_string(++runs_) + ".log")
-                  .exit_code,
-              0)
-        << "kept by a repair";
-    expect_registered("kept by a repair", true);
-
-    ResetRegistry();
-    ImportRegistry(KeptClientPath(c.path));
-    ASSERT_EQ(Install(kUpgradeMsi).exit_code, 0) << "kept by an upgrade";
-    expect_registered("kept by an upgrade", !wine_alters);
-    ASSERT_EQ(Uninstall(kUpgradeProductCode).exit_code, 0);
-  }
+  const auto expect_registered = [&](const ClientPathCase& c, const char* route, bool exact) {
+    if (exact) {
+      ExpectRegistration(c.path, Program(kInstallDir));
+    } else {
+      EXPECT_NE(QueryValue(kCommandKey, "ax32.exe"), "<missing>") << route;
+      EXPECT_EQ(QueryValue(kCommandKey, ""), OpenCommand(Program(kInstallDir))) << route;
+    }
+  };
+  // The repair and the upgrade find only our client path: they write the
+  // rest of the registration from it.
+  const std::vector<ClientPathRoute> routes = {
+      {"given as AXAPTA_CLIENT", /*from_kept_path=*/false,
+       [&](const ClientPathCase& c) {
+         const std::string log = folder_ + "/given-" + std::to_string(++runs_) + ".log";
+         return StartMsiexecLine(
+                    "/i \"" + WindowsPath(kMsi) + "\" " + MsiProperty("AXAPTA_CLIENT", c.path), log)
+             .Wait(kMsiexecLimitSeconds)
+             .exit_code;
+       },
+       [&](const ClientPathCase& c) {
+         expect_registered(c, "given as AXAPTA_CLIENT", c.msi_exact_under_wine);
+       }},
+      {"kept by a repair", /*from_kept_path=*/true,
+       [&](const ClientPathCase&) {
+         return Msiexec({"/i", kProductCode, "REINSTALL=ALL", "REINSTALLMODE=amus"},
+                        folder_ + "/repair-" + std::to_string(++runs_) + ".log")
+             .exit_code;
+       },
+       [&](const ClientPathCase& c) { expect_registered(c, "kept by a repair", true); }},
+      {"kept by an upgrade", /*from_kept_path=*/true,
+       [&](const ClientPathCase&) { return Install(kUpgradeMsi).exit_code; },
+       [&](const ClientPathCase& c) {
+         expect_registered(c, "kept by an upgrade", c.msi_exact_under_wine);
+         ASSERT_EQ(Uninstall(kUpgradeProductCode).exit_code, 0);
+       }},
+  };
+  CheckEveryClientPath([&] { Clean(); }, routes);
 }
 
 // A client path that cannot be saved fails the install, which rolls back:
@@ -538,9 +533,8 @@ TEST_F(MsiTest, TheTablesHoldWhatWindowsInstallerNeeds) {
       {"SetInstallLocation", 0},
       {"SaveFileType", 1024},
       {"RestoreFileType", 1280},
-      {"RemoveFileType", 1024},
       {"RestoreExtension", 1280},
-      {"RemoveExtension", 1024},
+      {"Unregister", 1024},
       {"DropSavedFileType", 1536},
       {"RegisterGivenClient", 1024},
   };
@@ -551,6 +545,8 @@ TEST_F(MsiTest, TheTablesHoldWhatWindowsInstallerNeeds) {
     EXPECT_EQ(type & 1792, a.script_bits) << a.action << " " << type;
     if (a.script_bits == 0) {
       EXPECT_EQ(type & 2048, 0) << a.action << " " << type;
+    } else {
+      EXPECT_EQ(type & 2048, 2048) << a.action << " " << type;
     }
   }
   // Each action at its place: the kept folder before the costing fixes the
@@ -566,7 +562,12 @@ TEST_F(MsiTest, TheTablesHoldWhatWindowsInstallerNeeds) {
       {"RegisterGivenClient", "InstallFiles", "InstallFinalize"},
       {"RegisterKeptClient", "InstallFiles", "InstallFinalize"},
       {"RegisterFoundClient", "InstallFiles", "InstallFinalize"},
-      {"RemoveExtension", "InstallInitialize", "RemoveFiles"},
+      // The uninstall's registration goes while the program is there; what
+      // puts it back comes before it, so that a rollback runs it.
+      {"Unregister", "InstallInitialize", "RemoveFiles"},
+      {"RestoreFileType", "SaveFileType", "Unregister"},
+      {"RestoreExtension", "InstallInitialize", "Unregister"},
+      {"DropSavedFileType", "Unregister", "RemoveFiles"},
   };
   const auto sequence = [](const std::string& action) {
     const std::vector<std::string> row = TableRow("InstallExecuteSequence", action);
@@ -577,6 +578,19 @@ TEST_F(MsiTest, TheTablesHoldWhatWindowsInstallerNeeds) {
     EXPECT_GT(at, sequence(p.after)) << p.action << " after " << p.after;
     EXPECT_LT(at, sequence(p.before)) << p.action << " before " << p.before;
   }
+
+  // The uninstall's removal runs the installed program and never fails the
+  // uninstall: 64 ignores its exit code.
+  const std::vector<std::string> unregister = TableRow("CustomAction", "Unregister");
+  ASSERT_GE(unregister.size(), 4u);
+  EXPECT_EQ(std::stoi(unregister[1]) & 63, 18) << "a program installed with the package";
+  EXPECT_EQ(std::stoi(unregister[1]) & 64, 64) << "its exit code ignored";
+  EXPECT_EQ(unregister[2], "KOVRA_Config.exe");
+  EXPECT_EQ(unregister[3], "/unregister");
+  const std::vector<std::string> unregister_step = TableRow("InstallExecuteSequence", "Unregister");
+  ASSERT_GE(unregister_step.size(), 2u);
+  EXPECT_NE(unregister_step[1].find("NOT UPGRADINGPRODUCTCODE"), std::string::npos)
+      << unregister_step[1];
 
   // The registration's exit code counts: 64 would ignore it.
   for (const char* action : {"RegisterGivenClient", "RegisterKeptClient", "RegisterFoundClient"}) {

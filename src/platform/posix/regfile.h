@@ -81,6 +81,12 @@ class RegStore {
   // a key's last value.
   void RemoveKeysFrom(size_t count);
   static void RemoveLastValue(RegKey& key);
+  // Removes the key at `path` and every key below it; the number removed.
+  size_t RemoveKeyTree(std::string_view path);
+  // Whether a key lies below the key at `path`.
+  bool HasSubKeys(std::string_view path) const;
+  // Removes the value `name` of `key`; false when it has none.
+  static bool RemoveValue(RegKey& key, std::string_view name);
 
   const std::vector<RegKey>& keys() const { return keys_; }
   // Room for about `keys` keys, so that a large store is read without

@@ -119,3 +119,48 @@ void RegStore::RemoveLastValue(RegKey& key) {
   key.values.pop_back();
   key.value_index.Truncate(key.values.size());
 }
+
+namespace {
+
+// Whether `key_path` is `path` or a key below it, both normal paths.
+bool IsInTree(std::string_view key_path, std::string_view path) {
+  if (path.empty()) return true;
+  if (key_path.size() < path.size()) return false;
+  if (key_path.size() > path.size() && key_path[path.size()] != '\\') return false;
+  return EqualsIgnoreCase(key_path.substr(0, path.size()), path);
+}
+
+}  // namespace
+
+size_t RegStore::RemoveKeyTree(std::string_view path) {
+  path = NormalKeyPath(path);
+  const auto removed_from = std::remove_if(keys_.begin(), keys_.end(), [path](const RegKey& key) {
+    return IsInTree(key.path, path);
+  });
+  const size_t removed = static_cast<size_t>(keys_.end() - removed_from);
+  if (removed == 0) return 0;
+  keys_.erase(removed_from, keys_.end());
+  // The keys after a removed one moved, so the index is made again. Out of
+  // memory it throws; the callers work on a copy of the store.
+  key_index_.Clear();
+  key_index_.Reserve(keys_.size());
+  for (const RegKey& key : keys_) key_index_.Add(key.path);
+  return removed;
+}
+
+bool RegStore::HasSubKeys(std::string_view path) const {
+  path = NormalKeyPath(path);
+  return std::any_of(keys_.begin(), keys_.end(), [path](const RegKey& key) {
+    return key.path.size() > path.size() && IsInTree(key.path, path);
+  });
+}
+
+bool RegStore::RemoveValue(RegKey& key, std::string_view name) {
+  const RegValue* value = FindValue(key, name);
+  if (value == nullptr) return false;
+  key.values.erase(key.values.begin() + (value - key.values.data()));
+  // The values after it moved: the key is searched value by value until a
+  // later SetValue makes its index again.
+  key.value_index.Clear();
+  return true;
+}

@@ -159,6 +159,11 @@ struct Registry::Impl {
   void RemoveLeftovers(const std::string& in_folder) const;
   bool Save();
   void Unwritable(int error);
+  // Why the store may not be changed, or "" when it may.
+  std::string WhyNotWritable() const;
+  // Saves `changed` as the store: "" when saved, else why not, with the
+  // store left as it was.
+  std::string SaveChanged(RegStore changed);
 };
 
 void Registry::Impl::Load() {
@@ -417,3 +422,72 @@ void Registry::WriteString(const std::string& name, const std::string& text) try
 const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }
 
 void Registry::CloseKey() { impl_->current.reset(); }
+
+// The removals change a copy of the store and save it whole, so that a
+// failed save leaves the store in memory as it is on disk.
+std::string Registry::Impl::WhyNotWritable() const {
+  if (writable) return "";
+  if (access == RegistryAccess::kRead) return "The registry is open for reading only";
+  return unwritable;
+}
+
+std::string Registry::Impl::SaveChanged(RegStore changed) {
+  RegStore before = std::move(store);
+  store = std::move(changed);
+  if (Save()) return "";
+  store = std::move(before);
+  return open_failure;
+}
+
+// The messages of the removals, each with its reason after a colon.
+constexpr char kDeleteValueFailed[] = "Failed to delete data for '%s'";
+constexpr char kDeleteKeyFailed[] = "Cannot delete key %s";
+
+void Registry::DeleteValue(const std::string& name) try {
+  RegKey* key = impl_->current ? impl_->store.FindKey(*impl_->current) : nullptr;
+  if (key == nullptr) throw Exception(FormatMessage1(kDeleteValueFailed, name));
+  if (RegStore::FindValue(*key, name) == nullptr) return;
+  const std::string why = impl_->WhyNotWritable();
+  if (!why.empty()) throw FailureWithReason(kDeleteValueFailed, name, why);
+  RegStore changed = impl_->store;
+  RegStore::RemoveValue(*changed.FindKey(*impl_->current), name);
+  const std::string not_saved = impl_->SaveChanged(std::move(changed));
+  if (!not_saved.empty()) throw FailureWithReason(kDeleteValueFailed, name, not_saved);
+} catch (const std::bad_alloc&) {
+  throw PosixError(kDeleteValueFailed, name, ENOMEM);
+}
+
+void Registry::DeleteKeyTree(const std::string& path) try {
+  CloseKey();
+  // A reader holds only the text, never the whole store to change.
+  if (impl_->access == RegistryAccess::kRead)
+    throw FailureWithReason(kDeleteKeyFailed, path, impl_->WhyNotWritable());
+  impl_->Load();
+  if (impl_->store.FindKey(path) == nullptr && !impl_->store.HasSubKeys(path)) return;
+  const std::string why = impl_->WhyNotWritable();
+  if (!why.empty()) throw FailureWithReason(kDeleteKeyFailed, path, why);
+  RegStore changed = impl_->store;
+  changed.RemoveKeyTree(path);
+  const std::string not_saved = impl_->SaveChanged(std::move(changed));
+  if (!not_saved.empty()) throw FailureWithReason(kDeleteKeyFailed, path, not_saved);
+} catch (const std::bad_alloc&) {
+  throw PosixError(kDeleteKeyFailed, path, ENOMEM);
+}
+
+bool Registry::DeleteKeyIfEmpty(const std::string& path) try {
+  CloseKey();
+  if (impl_->access == RegistryAccess::kRead)
+    throw FailureWithReason(kDeleteKeyFailed, path, impl_->WhyNotWritable());
+  impl_->Load();
+  const RegKey* key = impl_->store.FindKey(path);
+  if (key == nullptr || !key->values.empty() || impl_->store.HasSubKeys(path)) return false;
+  const std::string why = impl_->WhyNotWritable();
+  if (!why.empty()) throw FailureWithReason(kDeleteKeyFailed, path, why);
+  RegStore changed = impl_->store;
+  changed.RemoveKeyTree(path);
+  const std::string not_saved = impl_->SaveChanged(std::move(changed));
+  if (!not_saved.empty()) throw FailureWithReason(kDeleteKeyFailed, path, not_saved);
+  return true;
+} catch (const std::bad_alloc&) {
+  throw PosixError(kDeleteKeyFailed, path, ENOMEM);
+}

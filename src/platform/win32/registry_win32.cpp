@@ -103,3 +103,54 @@ void Registry::CloseKey() {
   RegCloseKey(impl_->current);
   impl_->current = nullptr;
 }
+
+// The removals. What is not there is no failure.
+namespace {
+
+bool Removed(LONG result) { return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND; }
+
+constexpr char kReadOnly[] = "The registry is open for reading only";
+constexpr char kDeleteValueFailed[] = "Failed to delete data for '%s'";
+constexpr char kDeleteKeyFailed[] = "Cannot delete key %s";
+
+}  // namespace
+
+void Registry::DeleteValue(const std::string& name) {
+  if (impl_->current == nullptr) throw Exception(FormatMessage1(kDeleteValueFailed, name));
+  const LONG result = RegDeleteValueA(impl_->current, name.c_str());
+  if (!Removed(result)) throw WindowsError(kDeleteValueFailed, name, result);
+}
+
+void Registry::DeleteKeyTree(const std::string& path) {
+  CloseKey();
+  if (impl_->access == RegistryAccess::kRead) throw FailureWithReason(kDeleteKeyFailed, path, kReadOnly);
+  const LONG result = RegDeleteTreeA(HKEY_CLASSES_ROOT, SubKeyOf(path).c_str());
+  if (!Removed(result)) throw WindowsError(kDeleteKeyFailed, path, result);
+}
+
+bool Registry::DeleteKeyIfEmpty(const std::string& path) {
+  CloseKey();
+  if (impl_->access == RegistryAccess::kRead) throw FailureWithReason(kDeleteKeyFailed, path, kReadOnly);
+  const std::string sub_key = SubKeyOf(path);
+  HKEY key = nullptr;
+  LONG result =
+      RegOpenKeyExA(HKEY_CLASSES_ROOT, sub_key.c_str(), /*ulOptions=*/0, KEY_QUERY_VALUE, &key);
+  if (result == ERROR_FILE_NOT_FOUND) return false;
+  if (result != ERROR_SUCCESS) throw WindowsError(kDeleteKeyFailed, path, result);
+  DWORD sub_keys = 0;
+  DWORD values = 0;
+  result = RegQueryInfoKeyA(key, /*lpClass=*/nullptr, /*lpcchClass=*/nullptr,
+                            /*lpReserved=*/nullptr, &sub_keys, /*lpcbMaxSubKeyLen=*/nullptr,
+                            /*lpcbMaxClassLen=*/nullptr, &values, /*lpcbMaxValueNameLen=*/nullptr,
+                            /*lpcbMaxValueLen=*/nullptr, /*lpcbSecurityDescriptor=*/nullptr,
+                            /*lpftLastWriteTime=*/nullptr);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) throw WindowsError(kDeleteKeyFailed, path, result);
+  if (sub_keys != 0 || values != 0) return false;
+  // RegDeleteKeyA refuses a key with keys below it, never one with values:
+  // the count above is what keeps a value that another program added.
+  result = RegDeleteKeyA(HKEY_CLASSES_ROOT, sub_key.c_str());
+  if (result == ERROR_FILE_NOT_FOUND) return false;
+  if (result != ERROR_SUCCESS) throw WindowsError(kDeleteKeyFailed, path, result);
+  return true;
+}
