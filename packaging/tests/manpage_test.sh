@@ -19,6 +19,7 @@ kovra_config
 /firstrun
 /autoregister
 /register
+/unregister
 /status
 --help
 --version
