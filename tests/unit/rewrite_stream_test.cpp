@@ -20,7 +20,7 @@ namespace {
 
 using UpperTable = std::array<unsigned char, 256>;
 
-UpperTable AsciiUpper() {
+UpperTable AsciiUpperTable() {
   UpperTable upper;
   for (int c = 0; c < 256; ++c) upper[c] = static_cast<unsigned char>(c);
   for (int c = 'a'; c <= 'z'; ++c) upper[c] = static_cast<unsigned char>(c - 'a' + 'A');
@@ -29,7 +29,7 @@ UpperTable AsciiUpper() {
 
 // The Windows code page 1252 mapping: accented letters have upper cases too.
 UpperTable Windows1252Upper() {
-  UpperTable upper = AsciiUpper();
+  UpperTable upper = AsciiUpperTable();
   for (int c = 0xE0; c <= 0xFE; ++c) {
     if (c != 0xF7) upper[c] = static_cast<unsigned char>(c - 0x20);
   }
@@ -54,7 +54,7 @@ UpperTable ForeignUpper() {
 // and other bytes can start it: more bytes matter than the usual four, and a
 // placeholder can run across a line ending.
 UpperTable HostileUpper() {
-  UpperTable upper = AsciiUpper();
+  UpperTable upper = AsciiUpperTable();
   upper['\r'] = '%';
   upper['\n'] = 'P';
   upper['\0'] = 'A';
@@ -130,7 +130,7 @@ TEST(ConfigurationRewriter, MatchesTheWholeTextRewriteAtEveryCut) {
       {"lone % and near misses", "%%%\n%p%pr%\r%programfiles%\\"},
       {"a held '%' ended by a NUL", std::string(36, 'a') + "%\0"s + std::string(40, 'b')},
   };
-  const UpperTable upper = AsciiUpper();
+  const UpperTable upper = AsciiUpperTable();
   for (const std::string& dir : {kDir, ""s, "a\rb\nc\r\nd\n"s, "x\0y"s, "\nend\r"s}) {
     for (const auto& c : cases) {
       const std::string expected = RewriteConfiguration(c.input, dir, upper.data());
@@ -225,18 +225,18 @@ TEST(ConfigurationRewriter, MatchesTheWholeTextRewriteOnRandomFiles) {
     const char* label;
     UpperTable upper;
   } tables[] = {
-      {"ASCII", AsciiUpper()},
+      {"ASCII", AsciiUpperTable()},
       {"code page 1252", Windows1252Upper()},
       {"foreign bytes with ASCII upper cases", ForeignUpper()},
       {"another byte that reads as '%'",
        [] {
-         UpperTable upper = AsciiUpper();
+         UpperTable upper = AsciiUpperTable();
          upper[0xA7] = '%';
          return upper;
        }()},
       {"code page 1254, where i and I are no pair",
        [] {
-         UpperTable upper = AsciiUpper();
+         UpperTable upper = AsciiUpperTable();
          upper['i'] = 0xDD;
          upper[0xFD] = 'I';
          return upper;
