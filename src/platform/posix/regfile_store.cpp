@@ -134,9 +134,8 @@ bool IsInTree(std::string_view key_path, std::string_view path) {
 
 size_t RegStore::RemoveKeyTree(std::string_view path) {
   path = NormalKeyPath(path);
-  const auto removed_from = std::remove_if(keys_.begin(), keys_.end(), [path](const RegKey& key) {
-    return IsInTree(key.path, path);
-  });
+  const auto removed_from = std::remove_if(
+      keys_.begin(), keys_.end(), [path](const RegKey& key) { return IsInTree(key.path, path); });
   const size_t removed = static_cast<size_t>(keys_.end() - removed_from);
   if (removed == 0) return 0;
   keys_.erase(removed_from, keys_.end());

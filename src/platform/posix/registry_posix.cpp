@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -164,6 +165,14 @@ struct Registry::Impl {
   // Saves `changed` as the store: "" when saved, else why not, with the
   // store left as it was.
   std::string SaveChanged(RegStore changed);
+  // Makes `change` on a copy of the store and saves the copy. Throws
+  // FailureWithReason(failed, subject, why) when the store may not be
+  // written or the save fails; the store is then left as it was.
+  void Change(const char* failed, const std::string& subject,
+              const std::function<void(RegStore&)>& change);
+  // Loads the whole store to remove the key at `path` from it. Throws when
+  // the registry is open for reading only.
+  void LoadToRemoveKey(const std::string& path);
 };
 
 void Registry::Impl::Load() {
@@ -443,50 +452,52 @@ std::string Registry::Impl::SaveChanged(RegStore changed) {
 constexpr char kDeleteValueFailed[] = "Failed to delete data for '%s'";
 constexpr char kDeleteKeyFailed[] = "Cannot delete key %s";
 
+void Registry::Impl::Change(const char* failed, const std::string& subject,
+                            const std::function<void(RegStore&)>& change) {
+  const std::string why = WhyNotWritable();
+  if (!why.empty()) throw FailureWithReason(failed, subject, why);
+  RegStore changed = store;
+  change(changed);
+  const std::string not_saved = SaveChanged(std::move(changed));
+  if (!not_saved.empty()) throw FailureWithReason(failed, subject, not_saved);
+}
+
+void Registry::Impl::LoadToRemoveKey(const std::string& path) {
+  // A reader holds only the text, never the whole store to change.
+  if (access == RegistryAccess::kRead) {
+    throw FailureWithReason(kDeleteKeyFailed, path, WhyNotWritable());
+  }
+  Load();
+}
+
 void Registry::DeleteValue(const std::string& name) try {
   RegKey* key = impl_->current ? impl_->store.FindKey(*impl_->current) : nullptr;
   if (key == nullptr) throw Exception(FormatMessage1(kDeleteValueFailed, name));
   if (RegStore::FindValue(*key, name) == nullptr) return;
-  const std::string why = impl_->WhyNotWritable();
-  if (!why.empty()) throw FailureWithReason(kDeleteValueFailed, name, why);
-  RegStore changed = impl_->store;
-  RegStore::RemoveValue(*changed.FindKey(*impl_->current), name);
-  const std::string not_saved = impl_->SaveChanged(std::move(changed));
-  if (!not_saved.empty()) throw FailureWithReason(kDeleteValueFailed, name, not_saved);
+  impl_->Change(kDeleteValueFailed, name, [this, &name](RegStore& changed) {
+    RegStore::RemoveValue(*changed.FindKey(*impl_->current), name);
+  });
 } catch (const std::bad_alloc&) {
   throw PosixError(kDeleteValueFailed, name, ENOMEM);
 }
 
 void Registry::DeleteKeyTree(const std::string& path) try {
   CloseKey();
-  // A reader holds only the text, never the whole store to change.
-  if (impl_->access == RegistryAccess::kRead)
-    throw FailureWithReason(kDeleteKeyFailed, path, impl_->WhyNotWritable());
-  impl_->Load();
+  impl_->LoadToRemoveKey(path);
   if (impl_->store.FindKey(path) == nullptr && !impl_->store.HasSubKeys(path)) return;
-  const std::string why = impl_->WhyNotWritable();
-  if (!why.empty()) throw FailureWithReason(kDeleteKeyFailed, path, why);
-  RegStore changed = impl_->store;
-  changed.RemoveKeyTree(path);
-  const std::string not_saved = impl_->SaveChanged(std::move(changed));
-  if (!not_saved.empty()) throw FailureWithReason(kDeleteKeyFailed, path, not_saved);
+  impl_->Change(kDeleteKeyFailed, path,
+                [&path](RegStore& changed) { changed.RemoveKeyTree(path); });
 } catch (const std::bad_alloc&) {
   throw PosixError(kDeleteKeyFailed, path, ENOMEM);
 }
 
 bool Registry::DeleteKeyIfEmpty(const std::string& path) try {
   CloseKey();
-  if (impl_->access == RegistryAccess::kRead)
-    throw FailureWithReason(kDeleteKeyFailed, path, impl_->WhyNotWritable());
-  impl_->Load();
+  impl_->LoadToRemoveKey(path);
   const RegKey* key = impl_->store.FindKey(path);
   if (key == nullptr || !key->values.empty() || impl_->store.HasSubKeys(path)) return false;
-  const std::string why = impl_->WhyNotWritable();
-  if (!why.empty()) throw FailureWithReason(kDeleteKeyFailed, path, why);
-  RegStore changed = impl_->store;
-  changed.RemoveKeyTree(path);
-  const std::string not_saved = impl_->SaveChanged(std::move(changed));
-  if (!not_saved.empty()) throw FailureWithReason(kDeleteKeyFailed, path, not_saved);
+  impl_->Change(kDeleteKeyFailed, path,
+                [&path](RegStore& changed) { changed.RemoveKeyTree(path); });
   return true;
 } catch (const std::bad_alloc&) {
   throw PosixError(kDeleteKeyFailed, path, ENOMEM);

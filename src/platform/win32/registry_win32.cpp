@@ -123,14 +123,16 @@ void Registry::DeleteValue(const std::string& name) {
 
 void Registry::DeleteKeyTree(const std::string& path) {
   CloseKey();
-  if (impl_->access == RegistryAccess::kRead) throw FailureWithReason(kDeleteKeyFailed, path, kReadOnly);
+  if (impl_->access == RegistryAccess::kRead)
+    throw FailureWithReason(kDeleteKeyFailed, path, kReadOnly);
   const LONG result = RegDeleteTreeA(HKEY_CLASSES_ROOT, SubKeyOf(path).c_str());
   if (!Removed(result)) throw WindowsError(kDeleteKeyFailed, path, result);
 }
 
 bool Registry::DeleteKeyIfEmpty(const std::string& path) {
   CloseKey();
-  if (impl_->access == RegistryAccess::kRead) throw FailureWithReason(kDeleteKeyFailed, path, kReadOnly);
+  if (impl_->access == RegistryAccess::kRead)
+    throw FailureWithReason(kDeleteKeyFailed, path, kReadOnly);
   const std::string sub_key = SubKeyOf(path);
   HKEY key = nullptr;
   LONG result =
