@@ -193,7 +193,7 @@ TEST_F(WineHostileInput, ARelativePathIsNeverStored) {
       "Fejl - SetAxaptaSti\r\nCannot register program Bin\\ax32.exe: not a full path";
   Started registering = StartKovraConfig({"/register", "Bin\\ax32.exe"});
   EXPECT_EQ(BoxText(), refused);
-  registering.Wait();
+  EXPECT_EQ(registering.Wait().exit_code, 1);  // a refused save reaches the caller
   EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "<missing>");
 
   StoreClientPath("C:\\old\\ax32.exe");
