@@ -190,10 +190,9 @@ TEST(Store, AValueWithoutDataReadsAsEmptyWhateverItsType) {
     WriteBytes(box.path("P.kovra"), "x\n");
     // A failed read is the one report; otherwise the launch finds no client.
     const std::string expected =
-        *c.before != '\0'
-            ? "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n"
-            : "kovra_config: Fejl - StartAxapta\r\nNo client program is registered\r\n"
-              "K\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten\n";
+        *c.before != '\0' ? "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n"
+                          : "kovra_config: Fejl - StartAxapta\r\nNo client program is registered" +
+                                kChooseClient + "\n";
     EXPECT_EQ(box.Run({box.path("P.kovra")}).error_output, expected) << c.data;
   }
 }
