@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,21 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Record {
-  std::vector<std::string> arguments;
-  std::string temp;
-};
-
-Record ReadRecord(const std::string& client_unix) {
-  Record record;
-  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("arg=", 0) == 0) record.arguments.push_back(line.substr(4));
-    if (line.rfind("temp=", 0) == 0) record.temp = line.substr(5);
-  }
-  return record;
-}
 
 class WineHostileInput : public WineCase {
  protected:

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,24 +45,6 @@ std::string Encoded(FileForm form, const std::string& text) {
   return bytes;
 }
 
-// The temporary folder and the arguments the recording client was given.
-std::string RecordedTemp(const std::string& client_unix) {
-  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("temp=", 0) == 0) return line.substr(5);
-  }
-  return "";
-}
-
-std::vector<std::string> RecordedArguments(const std::string& client_unix) {
-  std::vector<std::string> arguments;
-  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("arg=", 0) == 0) arguments.push_back(line.substr(4));
-  }
-  return arguments;
-}
-
 class WineUnicode : public WineCase {
  protected:
   void TearDown() override { fs::remove_all(DriveC() + "/Program Files/\xC3\x98konomi"); }
@@ -96,8 +77,9 @@ TEST_F(WineUnicode, TheCopyKeepsTheFilesEncodingAndTheFolderItsLetters) {
 
     EXPECT_EQ(StartKovraConfig({WindowsPath(config)}).Wait(60).exit_code, 0);
     ASSERT_TRUE(WaitForFile(client_unix + ".record")) << "the client was not started";
-    const std::string copy = RecordedTemp(client_unix) + "AxaptaStart.Prod.kovra";
-    EXPECT_EQ(RecordedArguments(client_unix), std::vector<std::string>{copy});
+    const Record record = ReadRecord(client_unix);
+    const std::string copy = record.temp + "AxaptaStart.Prod.kovra";
+    EXPECT_EQ(record.arguments, std::vector<std::string>{copy});
     EXPECT_EQ(testing::PrintToString(ReadFileBytes(client_unix + ".copy")),
               testing::PrintToString(MarkOf(c.form) + Encoded(c.form, copy_text)));
     EXPECT_EQ(ReadFileBytes(config), file);
