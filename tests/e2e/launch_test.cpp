@@ -20,10 +20,6 @@ const std::string kConfig =
     "-log=%PROGRAMFILES%\\navision\\AXAPTA CLIENT\\log;%programfiles%\\Navision\\Axapta Client\r"
     "-last line without ending";
 
-// The second line of every report that no client can be started: how the
-// user picks one.
-const std::string kChooseClient = "\r\nK\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten";
-
 }  // namespace
 
 TEST(Launch, WritesTheCopyAndStartsTheClientWithIt) {

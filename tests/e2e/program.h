@@ -13,6 +13,10 @@
 #include "../unit/registration.h"
 #include "../unit/temp_folder.h"
 
+// The second line of every report that no client can be started: how the
+// user picks one.
+inline const std::string kChooseClient = "\r\nK\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten";
+
 struct RunResult {
   int exit_code = -1;
   std::string error_output;  // standard error

@@ -99,9 +99,6 @@ std::string Repeated(std::string_view text, size_t times) {
   return out;
 }
 
-// An end of its own, with the exit code the mode gives, not a signal.
-bool EndedNormally(const RunResult& run) { return run.exit_code == 0 || run.exit_code == 1; }
-
 // The heading and the reason of a failed save of the whole registration.
 std::string SaveFailed(const std::string& why) {
   return "kovra_config: Fejl - SetAxaptaSti\r\n" + why + "\n";
@@ -193,10 +190,9 @@ TEST(Store, AValueWithoutDataReadsAsEmptyWhateverItsType) {
     WriteBytes(box.path("P.kovra"), "x\n");
     // A failed read is the one report; otherwise the launch finds no client.
     const std::string expected =
-        *c.before != '\0'
-            ? "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n"
-            : "kovra_config: Fejl - StartAxapta\r\nNo client program is registered\r\n"
-              "K\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten\n";
+        *c.before != '\0' ? "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n"
+                          : "kovra_config: Fejl - StartAxapta\r\nNo client program is registered" +
+                                kChooseClient + "\n";
     EXPECT_EQ(box.Run({box.path("P.kovra")}).error_output, expected) << c.data;
   }
 }
@@ -320,11 +316,11 @@ TEST(Store, AHostileStoreIsReportedAsDamagedAtItsLine) {
     WriteBytes(box.StorePath(), c.text);
     const std::string damaged = "Damaged registry store " + box.StorePath() + c.damage;
     RunResult run = RunBounded(box, {"/register", "/opt/ax32"});
-    EXPECT_TRUE(EndedNormally(run)) << c.label << ": " << run.exit_code;
+    EXPECT_EQ(run.exit_code, 1) << c.label;
     EXPECT_EQ(run.error_output, SaveFailed(damaged)) << c.label;
     WriteBytes(box.path("P.kovra"), "x\n");
     run = RunBounded(box, {box.path("P.kovra")});
-    EXPECT_TRUE(EndedNormally(run)) << c.label << ": " << run.exit_code;
+    EXPECT_EQ(run.exit_code, 0) << c.label;
     EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\r\n" + damaged + "\n"), std::string::npos)
         << c.label << ": " << run.error_output;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
@@ -340,7 +336,7 @@ TEST(Store, AStoreTooLargeForTheMemoryIsReportedNotAborted) {
   for (int i = 0; i < 3'000'000; ++i) text += "[HKEY_CLASSES_ROOT\\k" + std::to_string(i) + "]\n";
   WriteBytes(box.StorePath(), text);
   const RunResult run = RunBounded(box, {"/register", "/opt/ax32"}, 300);
-  EXPECT_TRUE(EndedNormally(run)) << run.exit_code;
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.error_output, SaveFailed("Cannot read registry store " + box.StorePath() +
                                          ": Cannot allocate memory"));
   EXPECT_EQ(ReadBytes(box.StorePath()).size(), text.size());
@@ -385,7 +381,7 @@ TEST(Store, AStoreThatIsNoRegularFileIsRefusedWithoutWaiting) {
     const std::string store_before = c.lock ? ReadBytes(box.StorePath()) : "";
 
     RunResult run = RunBounded(box, {"/register", "/opt/ax32"});
-    EXPECT_TRUE(EndedNormally(run)) << c.label << ": " << run.exit_code;
+    EXPECT_EQ(run.exit_code, 1) << c.label;
     if (c.lock) {
       EXPECT_EQ(run.error_output,
                 KeysNotCreated("The lock file " + odd + " is " + c.what + ", not a regular file"))
@@ -399,7 +395,7 @@ TEST(Store, AStoreThatIsNoRegularFileIsRefusedWithoutWaiting) {
 
     WriteBytes(box.path("P.kovra"), "x\n");
     run = RunBounded(box, {box.path("P.kovra")});
-    EXPECT_TRUE(EndedNormally(run)) << c.label << ": " << run.exit_code;
+    EXPECT_EQ(run.exit_code, 0) << c.label;
     if (c.lock) {
       EXPECT_EQ(run.error_output, "") << c.label;
       EXPECT_TRUE(box.ClientStarted()) << c.label;

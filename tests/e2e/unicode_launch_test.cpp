@@ -7,41 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/file_forms.h"
 #include "program.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-enum class Form { kSingleByte, kUtf8, kUtf16Le, kUtf16Be };
-
 // `utf8` in the form's encoding, without a mark: UTF-16 from UTF-8 of one-
 // and two-byte sequences, which is all these tests write.
-std::string Encoded(Form form, const std::string& utf8) {
-  if (form == Form::kSingleByte || form == Form::kUtf8) return utf8;
+std::string Encoded(FileForm form, const std::string& utf8) {
+  if (form == FileForm::kSingleByte || form == FileForm::kUtf8) return utf8;
   std::string bytes;
   for (size_t i = 0; i < utf8.size(); ++i) {
     unsigned unit = static_cast<unsigned char>(utf8[i]);
     if (unit >= 0xC0) unit = (unit & 0x1F) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
     const char high = static_cast<char>(unit >> 8);
     const char low = static_cast<char>(unit & 0xFF);
-    bytes += form == Form::kUtf16Be ? std::string{high, low} : std::string{low, high};
+    bytes += form == FileForm::kUtf16Be ? std::string{high, low} : std::string{low, high};
   }
   return bytes;
-}
-
-std::string Mark(Form form) {
-  switch (form) {
-    case Form::kUtf8:
-      return "\xEF\xBB\xBF";
-    case Form::kUtf16Le:
-      return "\xFF\xFE";
-    case Form::kUtf16Be:
-      return "\xFE\xFF";
-    case Form::kSingleByte:
-      break;
-  }
-  return "";
 }
 
 const std::string kConfig =
@@ -55,36 +40,21 @@ const std::string kConfig =
 // The copy is in the file's own encoding, mark first, with the client folder
 // in that encoding too; a single-byte file's copy is as it always was.
 TEST(UnicodeLaunch, TheCopyKeepsTheFilesEncoding) {
-  const struct {
-    const char* label;
-    Form form;
-  } cases[] = {
-      {"UTF-16 LE", Form::kUtf16Le},
-      {"UTF-16 BE", Form::kUtf16Be},
-      {"UTF-8 with a mark", Form::kUtf8},
-      {"single-byte", Form::kSingleByte},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kFileForms) {
     Sandbox box;
     const std::string client = box.InstallClient("\xC3\x98konomi/Axapta Client/Bin/ax32");
     box.Register(client);
     const std::string config = box.path("Prod.kovra");
-    const std::string file = Mark(c.form) + Encoded(c.form, kConfig);
+    const std::string file = MarkOf(c.form) + Encoded(c.form, kConfig);
     WriteBytes(config, file);
 
     const RunResult run = box.Run({config});
     EXPECT_EQ(run.exit_code, 0) << c.label;
     EXPECT_EQ(run.error_output, "") << c.label;
     const std::string dir = box.path("\xC3\x98konomi/Axapta Client/");
-    const std::string expected = Mark(c.form) + Encoded(c.form,
-                                                        "-aos=Prod@server:2712\r\n"
-                                                        "-bindir=" +
-                                                            dir +
-                                                            "\\Bin\r\n"
-                                                            "-log=" +
-                                                            dir +
-                                                            "\\log\r\n"
-                                                            "-caption=\xC3\x98konomi\r\n");
+    const std::string copy_text = "-aos=Prod@server:2712\r\n-bindir=" + dir +
+                                  "\\Bin\r\n-log=" + dir + "\\log\r\n-caption=\xC3\x98konomi\r\n";
+    const std::string expected = MarkOf(c.form) + Encoded(c.form, copy_text);
     ASSERT_TRUE(box.ClientStarted()) << c.label;
     EXPECT_EQ(box.ClientArguments(),
               std::vector<std::string>{box.temp_dir() + "/AxaptaStart.Prod.kovra"})

@@ -264,8 +264,8 @@ TEST(StoreFaults, MissingOrBlockedStoreFolder) {
     WriteBytes(box.path("P.kovra"), "x\n");
     run = box.Run({box.path("P.kovra")});
     EXPECT_EQ(run.error_output,
-              "kovra_config: Fejl - StartAxapta\r\nNo client program is registered\r\n"
-              "K\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten\n");
+              "kovra_config: Fejl - StartAxapta\r\nNo client program is registered" +
+                  kChooseClient + "\n");
     EXPECT_EQ(ReadBytes(box.config_dir()), "a file where the folder belongs");
   }
 }

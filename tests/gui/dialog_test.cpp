@@ -113,7 +113,8 @@ TEST(Dialog, SaveWritesTheRegistrationWithTheFieldAndEnds) {
 
 // Neither button is a default or a cancel button: Enter in the field and
 // Escape anywhere press nothing (Enter on a focused button presses that one,
-// see FormKeys). The close button only closes.
+// see TabOrderIsFieldBrowseSaveAndSpaceOrEnterPressesTheFocusedButton). The
+// close button only closes.
 TEST(Dialog, EnterInTheFieldAndEscapeDoNothingAndTheCloseButtonSavesNothing) {
   Sandbox box;
   box.Register("/opt/a/Bin/ax32");
@@ -165,27 +166,43 @@ TEST(Dialog, EnterInTheFieldKeepsTheFocusAndTheCaretThere) {
 }
 
 // The field has the focus when the form opens; Tab goes to browse, then to
-// save, and Space presses the focused button.
-TEST(Dialog, TabOrderIsFieldBrowseSave) {
-  Sandbox box;
-  const std::string bin = box.path("Bin");
-  std::filesystem::create_directories(bin);
-  box.Register(bin + "/ax32");
-  GuiRun run(box, {});
-  std::string dialog;
-  ASSERT_TRUE(OpenDialog(run, &dialog));
+// save. Space presses the focused button, and so does Enter, as on Windows;
+// Enter in the field and Escape anywhere press nothing.
+TEST(Dialog, TabOrderIsFieldBrowseSaveAndSpaceOrEnterPressesTheFocusedButton) {
+  for (const std::string press : {"space", "Return", "KP_Enter"}) {
+    SCOPED_TRACE(press);
+    Sandbox box;
+    const std::string bin = box.path("Bin");
+    std::filesystem::create_directories(bin);
+    box.Register(bin + "/ax32");
+    const std::string before = ReadBytes(box.StorePath());
+    GuiRun run(box, {});
+    std::string dialog;
+    ASSERT_TRUE(OpenDialog(run, &dialog));
 
-  Keys(dialog, {"End"});
-  Type(dialog, "-typed");
-  Keys(dialog, {"Tab", "space"});
-  const std::string chooser = WaitForWindow(kChooser);
-  ASSERT_FALSE(chooser.empty());
-  Screenshot("dialog-tab-order");
-  Keys(chooser, {"Escape"});
-  EXPECT_TRUE(WaitForNoWindow(kChooser));
-  Keys(dialog, {"Tab", "space"});
-  EXPECT_EQ(run.Wait(), 0);
-  EXPECT_EQ(StoredPath(box), bin + "/ax32-typed\0"s);
+    Keys(dialog, {"End"});
+    Type(dialog, "-typed");
+    if (press != "space") {  // a space in the field is a letter of the path
+      Keys(dialog, {press, "Escape"});
+      ASSERT_TRUE(run.Running()) << "Enter or Escape in the field closed the dialog";
+      EXPECT_EQ(ReadBytes(box.StorePath()), before) << "Enter in the field saved";
+    }
+
+    // Browse: the key opens the chooser; Escape there cancels it alone.
+    Keys(dialog, {"Tab", press});
+    const std::string chooser = WaitForWindow(kChooser);
+    ASSERT_FALSE(chooser.empty()) << press << " on Gennemse... opened no chooser";
+    Screenshot("dialog-tab-order-" + press);
+    Keys(chooser, {"Escape"});
+    EXPECT_TRUE(WaitForNoWindow(kChooser));
+    Keys(dialog, {"Escape"});
+    ASSERT_TRUE(run.Running()) << "Escape on a button closed the dialog";
+
+    // Save: the key saves the field as it stands and ends the program.
+    Keys(dialog, {"Tab", press});
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(StoredPath(box), bin + "/ax32-typed\0"s);
+  }
 }
 
 // A store that cannot be read: the error box comes first, then the dialog

@@ -1,6 +1,6 @@
 // How the dialog looks and answers the keyboard on the screen: its captions
 // fit their controls, its windows carry the program's class, and Enter on a
-// focused button presses it.
+// focused button of the file chooser presses it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,44 +178,9 @@ TEST(FormLook, WindowsCarryTheProgramsClass) {
   EXPECT_EQ(launch.Wait(), 0);
 }
 
-// Enter on a focused button presses it, as on Windows; Enter in the field
-// and Escape anywhere press nothing.
-TEST(FormKeys, EnterPressesTheFocusedButton) {
-  for (const char* enter : {"Return", "KP_Enter"}) {
-    SCOPED_TRACE(enter);
-    Sandbox box;
-    const std::string bin = box.path("Bin");
-    std::filesystem::create_directories(bin);
-    box.Register(bin + "/ax32");
-    const std::string before = ReadBytes(box.StorePath());
-    GuiRun run(box, {});
-    std::string dialog;
-    ASSERT_TRUE(OpenDialog(run, &dialog));
-
-    Keys(dialog, {"End"});
-    Type(dialog, "-typed");
-    Keys(dialog, {enter, "Escape"});
-    ASSERT_TRUE(run.Running()) << "Enter or Escape in the field closed the dialog";
-    EXPECT_EQ(ReadBytes(box.StorePath()), before) << "Enter in the field saved";
-
-    // Browse: Enter opens the chooser; Escape there cancels it alone.
-    Keys(dialog, {"Tab", enter});
-    const std::string chooser = WaitForWindow(kChooser);
-    ASSERT_FALSE(chooser.empty()) << "Enter on Gennemse... opened no chooser";
-    Keys(chooser, {"Escape"});
-    EXPECT_TRUE(WaitForNoWindow(kChooser));
-    Keys(dialog, {"Escape"});
-    ASSERT_TRUE(run.Running()) << "Escape on a button closed the dialog";
-
-    // Save: Enter saves the field as it stands and ends the program.
-    Keys(dialog, {"Tab", enter});
-    EXPECT_EQ(run.Wait(), 0);
-    EXPECT_EQ(StoredPath(box), bin + "/ax32-typed\0"s);
-  }
-}
-
-// In the file chooser too, Enter presses the focused button: on Annuller it
-// cancels, where the chooser's own Return button would take the name.
+// As in the dialog, Enter in the file chooser presses the focused button: on
+// Annuller it cancels, where the chooser's own Return button would take the
+// name.
 TEST(FormKeys, EnterOnTheChoosersCancelCancels) {
   Sandbox box;
   const std::string bin = box.path("Bin");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,21 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Record {
-  std::vector<std::string> arguments;
-  std::string temp;
-};
-
-Record ReadRecord(const std::string& client_unix) {
-  Record record;
-  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("arg=", 0) == 0) record.arguments.push_back(line.substr(4));
-    if (line.rfind("temp=", 0) == 0) record.temp = line.substr(5);
-  }
-  return record;
-}
 
 class WineHostileInput : public WineCase {
  protected:
@@ -193,7 +177,7 @@ TEST_F(WineHostileInput, ARelativePathIsNeverStored) {
       "Fejl - SetAxaptaSti\r\nCannot register program Bin\\ax32.exe: not a full path";
   Started registering = StartKovraConfig({"/register", "Bin\\ax32.exe"});
   EXPECT_EQ(BoxText(), refused);
-  registering.Wait();
+  EXPECT_EQ(registering.Wait().exit_code, 1);  // a refused save reaches the caller
   EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "<missing>");
 
   StoreClientPath("C:\\old\\ax32.exe");

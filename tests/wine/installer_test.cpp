@@ -342,9 +342,10 @@ TEST_F(InstallerTest, ARegistrationThatCannotBeSavedFailsTheSetup) {
                      "\" /S /AXAPTA_CLIENT=C:\\Given\\ax32.exe\r\n@exit /b %errorlevel%\r\n");
   Started setup = StartWine({"cmd", "/c", WindowsPath(script)});
   // The administrator who runs the setup sees the program's report.
-  Robot("Kovra_config", {"press", "OK", "gone"});
+  const std::string report = BoxText();
   const Finished finished = setup.Wait(60);
   EXPECT_TRUE(GuardRegistration(/*deny=*/false));
+  EXPECT_EQ(report.rfind("Fejl - SetAxaptaSti\r\n", 0), 0u) << report;
   EXPECT_EQ(finished.exit_code, kInstallFailed);
   EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), "<missing>");
 }

@@ -437,9 +437,10 @@ TEST_F(MsiTest, ARegistrationThatCannotBeSavedFailsTheInstall) {
                        folder_ + "/denied.log");
   // Wine shows every process's windows: the program's report of the failed
   // save is a box here, which Windows would not show the system account.
-  Robot("Kovra_config", {"press", "OK", "gone"});
+  const std::string report = BoxText();
   const Finished finished = install.Wait(kMsiexecLimitSeconds);
   EXPECT_TRUE(GuardRegistration(/*deny=*/false));
+  EXPECT_EQ(report.rfind("Fejl - SetAxaptaSti\r\n", 0), 0u) << report;
   // Windows ends a package whose action failed with 1603; Wine's msiexec
   // passes on its own 1627, "function failed during execution".
   EXPECT_TRUE(finished.exit_code == kInstallFailed || finished.exit_code == (1627 & 0xff))

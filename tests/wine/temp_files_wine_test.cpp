@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,16 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The arguments that the recording client at `client_unix` was given.
-std::vector<std::string> ClientArguments(const std::string& client_unix) {
-  std::vector<std::string> arguments;
-  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("arg=", 0) == 0) arguments.push_back(line.substr(4));
-  }
-  return arguments;
-}
 
 class WineTempFiles : public WineCase {
  protected:
@@ -90,13 +79,9 @@ TEST_F(WineTempFiles, AnOddTmp) {
     Started program = StartKovraConfig({WindowsPath(config)});
     ASSERT_TRUE(WaitForFile(client + ".record")) << "the client was not started";
     EXPECT_EQ(program.Wait().exit_code, 0);
-    std::string temp;
-    std::istringstream lines(ReadFileBytes(client + ".record"));
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("temp=", 0) == 0) temp = line.substr(5);
-    }
-    EXPECT_NE(temp, "");
-    EXPECT_EQ(ClientArguments(client), std::vector<std::string>{temp + "AxaptaStart.P.kovra"});
+    const Record record = ReadRecord(client);
+    EXPECT_NE(record.temp, "");
+    EXPECT_EQ(record.arguments, std::vector<std::string>{record.temp + "AxaptaStart.P.kovra"});
   }
   for (const std::string& at_root : at_roots) {
     EXPECT_FALSE(fs::exists(at_root)) << "a copy at " << at_root;

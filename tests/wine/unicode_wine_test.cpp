@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../helpers/file_forms.h"
 #include "wine_case.h"
 #include "wine_session.h"
 
@@ -22,61 +22,27 @@ namespace fs = std::filesystem;
 constexpr char kClientUnixTail[] = "/Program Files/\xC3\x98konomi/Axapta Client/Bin/ax32.exe";
 constexpr char kClientAnsi[] = "C:\\Program Files\\\xD8konomi\\Axapta Client\\Bin\\ax32.exe";
 
-enum class Form { kSingleByte, kUtf8, kUtf16Le, kUtf16Be };
-
 // `text`, ASCII but for Ø as "\xD8", in the form's encoding without a mark.
-std::string Encoded(Form form, const std::string& text) {
+std::string Encoded(FileForm form, const std::string& text) {
   std::string bytes;
   for (const char c : text) {
     const bool o_slash = c == '\xD8';
     switch (form) {
-      case Form::kSingleByte:
+      case FileForm::kSingleByte:
         bytes += c;
         break;
-      case Form::kUtf8:
+      case FileForm::kUtf8:
         bytes += o_slash ? "\xC3\x98"s : std::string(1, c);
         break;
-      case Form::kUtf16Le:
+      case FileForm::kUtf16Le:
         bytes += std::string{c, '\0'};
         break;
-      case Form::kUtf16Be:
+      case FileForm::kUtf16Be:
         bytes += std::string{'\0', c};
         break;
     }
   }
   return bytes;
-}
-
-std::string Mark(Form form) {
-  switch (form) {
-    case Form::kUtf8:
-      return "\xEF\xBB\xBF";
-    case Form::kUtf16Le:
-      return "\xFF\xFE";
-    case Form::kUtf16Be:
-      return "\xFE\xFF";
-    case Form::kSingleByte:
-      break;
-  }
-  return "";
-}
-
-// The temporary folder and the arguments the recording client was given.
-std::string RecordedTemp(const std::string& client_unix) {
-  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("temp=", 0) == 0) return line.substr(5);
-  }
-  return "";
-}
-
-std::vector<std::string> RecordedArguments(const std::string& client_unix) {
-  std::vector<std::string> arguments;
-  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("arg=", 0) == 0) arguments.push_back(line.substr(4));
-  }
-  return arguments;
 }
 
 class WineUnicode : public WineCase {
@@ -101,29 +67,21 @@ TEST_F(WineUnicode, TheCopyKeepsTheFilesEncodingAndTheFolderItsLetters) {
   const std::string copy_text =
       "[Client]\r\nbin=C:\\Program Files\\\xD8konomi\\Axapta Client\\\\Bin\r\n"
       "log=C:\\Program Files\\\xD8konomi\\Axapta Client\\\r\ncaption=\xD8konomi\r\n";
-  const struct {
-    const char* label;
-    Form form;
-  } cases[] = {
-      {"UTF-16 LE", Form::kUtf16Le},
-      {"UTF-16 BE", Form::kUtf16Be},
-      {"UTF-8 with a mark", Form::kUtf8},
-      {"single-byte", Form::kSingleByte},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kFileForms) {
     SCOPED_TRACE(c.label);
     fs::remove(client_unix + ".record");
     fs::remove(client_unix + ".copy");
     const std::string config = At("Prod.kovra");
-    const std::string file = Mark(c.form) + Encoded(c.form, text);
+    const std::string file = MarkOf(c.form) + Encoded(c.form, text);
     WriteFileBytes(config, file);
 
     EXPECT_EQ(StartKovraConfig({WindowsPath(config)}).Wait(60).exit_code, 0);
     ASSERT_TRUE(WaitForFile(client_unix + ".record")) << "the client was not started";
-    const std::string copy = RecordedTemp(client_unix) + "AxaptaStart.Prod.kovra";
-    EXPECT_EQ(RecordedArguments(client_unix), std::vector<std::string>{copy});
+    const Record record = ReadRecord(client_unix);
+    const std::string copy = record.temp + "AxaptaStart.Prod.kovra";
+    EXPECT_EQ(record.arguments, std::vector<std::string>{copy});
     EXPECT_EQ(testing::PrintToString(ReadFileBytes(client_unix + ".copy")),
-              testing::PrintToString(Mark(c.form) + Encoded(c.form, copy_text)));
+              testing::PrintToString(MarkOf(c.form) + Encoded(c.form, copy_text)));
     EXPECT_EQ(ReadFileBytes(config), file);
   }
 }

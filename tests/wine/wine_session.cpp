@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -257,6 +258,21 @@ std::string ReadFileBytes(const std::string& path) {
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+Record ReadRecord(const std::string& client_unix) {
+  Record record;
+  std::istringstream lines(ReadFileBytes(client_unix + ".record"));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t eq = line.find('=');
+    const std::string key = line.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
+    if (key == "cmdline") record.command_line = value;
+    if (key == "arg") record.arguments.push_back(value);
+    if (key == "temp") record.temp = value;
+    if (key == "show") record.show = value;
+  }
+  return record;
 }
 
 bool WaitForFile(const std::string& path, int limit_seconds) {

@@ -77,6 +77,16 @@ std::string Display();
 // A screenshot of the whole display into `png_path`.
 bool Screenshot(const std::string& png_path);
 
+// What the recording client (helpers/wine_recording_client.cpp) at
+// `client_unix` wrote beside itself, in `client_unix`.record.
+struct Record {
+  std::string command_line;
+  std::vector<std::string> arguments;
+  std::string temp;  // the temporary folder it was given
+  std::string show;  // how it was asked to show its window
+};
+Record ReadRecord(const std::string& client_unix);
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // Waits up to `limit_seconds` for `path` to exist.

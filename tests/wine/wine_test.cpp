@@ -17,29 +17,6 @@ namespace fs = std::filesystem;
 
 constexpr char kDialogCaption[] = "KOVRA Konfiguration";
 
-// What the recording client wrote beside itself.
-struct Record {
-  std::string command_line;
-  std::vector<std::string> arguments;
-  std::string temp;
-  std::string show;
-};
-
-Record ReadRecord(const std::string& client) {
-  Record record;
-  std::istringstream lines(ReadFileBytes(client + ".record"));
-  for (std::string line; std::getline(lines, line);) {
-    const size_t eq = line.find('=');
-    const std::string key = line.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
-    if (key == "cmdline") record.command_line = value;
-    if (key == "arg") record.arguments.push_back(value);
-    if (key == "temp") record.temp = value;
-    if (key == "show") record.show = value;
-  }
-  return record;
-}
-
 // One child window as the robot's dump shows it.
 struct Control {
   std::string window_class;
