@@ -299,6 +299,17 @@ Function un.StartCleanup
 FunctionEnd
 
 Section "Uninstall"
+  ; A running program's file cannot be deleted (the dialog is open, say).
+  ; Then the uninstall changes nothing and ends with the failure's code, so
+  ; that a deployment tool sees it and the entry can run the uninstall again.
+  ClearErrors
+  Delete "$INSTDIR\KOVRA_Config.exe"
+  ${If} ${Errors}
+    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR\KOVRA_Config.exe is in use and cannot be removed. Close KOVRA Config, then uninstall again." /SD IDOK
+    SetErrorLevel ${FAILED}
+    Abort
+  ${EndIf}
+
   ; The registration that the program writes. The extension is ours only
   ; while it still names our file type (another program may have taken it
   ; since), and then only our value goes: what others added to the key stays.
@@ -315,7 +326,6 @@ Section "Uninstall"
 
   SetShellVarContext all
   Delete "$SMPROGRAMS\KOVRA Config.lnk"
-  Delete "$INSTDIR\KOVRA_Config.exe"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

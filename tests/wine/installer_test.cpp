@@ -102,6 +102,16 @@ class InstallerTest : public testing::Test {
 
   Finished InstallSilently() { return RunWine({kSetupExe, "/S"}, 60); }
 
+  // The quiet uninstall command that Add/Remove Programs names, as a script
+  // runs it.
+  Finished UninstallQuietly() {
+    const std::string command = QueryValue(kUninstallKey, "QuietUninstallString");
+    if (command == "<missing>") return {};
+    const std::string script = folder_ + "/uninstall-" + std::to_string(++scripts_) + ".bat";
+    WriteFileBytes(script, "@" + command + "\r\n@exit /b %errorlevel%\r\n");
+    return RunWine({"cmd", "/c", WindowsPath(script)});
+  }
+
   // The installer with `parameters` as an administrator types them: NSIS
   // takes /D= only unquoted and last, and a value with spaces as
   // /NAME="value", which wine would quote otherwise.
@@ -358,11 +368,8 @@ TEST_F(InstallerTest, TheQuietUninstallCommandReturnsWhenItIsDone) {
   ASSERT_EQ(InstallSilently().exit_code, 0);
   ImportExtension("Axapta.Dravelo.AXCFile", "");
   ImportRegistry(KeptClientPath("C:\\Picked\\ax32.exe"));
-  const std::string command = QueryValue(kUninstallKey, "QuietUninstallString");
-  ASSERT_NE(command, "<missing>");
-  const std::string script = folder_ + "/uninstall.bat";
-  WriteFileBytes(script, "@" + command + "\r\n@exit /b %errorlevel%\r\n");
-  ASSERT_EQ(RunWine({"cmd", "/c", WindowsPath(script)}).exit_code, 0);
+  ASSERT_NE(QueryValue(kUninstallKey, "QuietUninstallString"), "<missing>");
+  ASSERT_EQ(UninstallQuietly().exit_code, 0);
 
   EXPECT_EQ(QueryValue(kUninstallKey, "DisplayName"), "<missing>");
   EXPECT_FALSE(fs::exists(InstalledProgram()));
@@ -372,6 +379,29 @@ TEST_F(InstallerTest, TheQuietUninstallCommandReturnsWhenItIsDone) {
   EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile", ""), "<missing>");
   EXPECT_EQ(QueryValue("HKLM\\Software\\KOVRA Config", "Program"), "<missing>");
   EXPECT_TRUE(WaitUntilGone(InstallDirUnix())) << "the uninstaller and its folder stay";
+}
+
+// A program that runs cannot be removed (here another program holds its file
+// open): the quiet uninstall then ends with a failure and changes nothing, so
+// that a deployment tool sees it and the uninstall can run again later.
+TEST_F(InstallerTest, AQuietUninstallThatCannotRemoveTheProgramFails) {
+  const std::string client = SeedClient();
+  ASSERT_EQ(InstallSilently().exit_code, 0);
+  Started holder = StartWine({WINE_FILE_HOLDER, WindowsPath(InstalledProgram())});
+  ASSERT_TRUE(WaitForFile(InstalledProgram() + ".held")) << "the program is not held";
+
+  EXPECT_EQ(UninstallQuietly().exit_code, kInstallFailed);
+  EXPECT_TRUE(fs::exists(InstalledProgram()));
+  EXPECT_TRUE(fs::exists(InstallDirUnix() + "/uninstall.exe"));
+  EXPECT_EQ(QueryValue(kUninstallKey, "DisplayName"), "KOVRA Config");
+  EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), client);
+  EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "Axapta.Dravelo.AXCFile");
+  fs::remove(InstalledProgram() + ".held");
+  EXPECT_EQ(holder.Wait().exit_code, 0);
+
+  EXPECT_EQ(UninstallQuietly().exit_code, 0);
+  EXPECT_FALSE(fs::exists(InstalledProgram()));
+  EXPECT_EQ(QueryValue(kUninstallKey, "DisplayName"), "<missing>");
 }
 
 }  // namespace

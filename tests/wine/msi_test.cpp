@@ -101,11 +101,13 @@ bool StartMenuEntryExists() {
   return false;
 }
 
-// msiexec with `arguments`, quiet, with a verbose log of its own beside.
-Finished Msiexec(const std::vector<std::string>& arguments, const std::string& log) {
+// msiexec with `arguments`, quiet (or with the user interface `ui`), with a
+// verbose log of its own beside.
+Finished Msiexec(const std::vector<std::string>& arguments, const std::string& log,
+                 const std::string& ui = "/qn") {
   std::vector<std::string> argv{"msiexec"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  argv.insert(argv.end(), {"/qn", "/l*v", WindowsPath(log)});
+  argv.insert(argv.end(), {ui, "/l*v", WindowsPath(log)});
   return RunWine(argv, kMsiexecLimitSeconds);
 }
 
@@ -484,6 +486,18 @@ TEST_F(MsiTest, AnUpgradeKeepsTheInstallFolder) {
   ASSERT_EQ(Uninstall(kUpgradeProductCode).exit_code, 0);
   EXPECT_FALSE(fs::exists(UnixPath(kToolsDir) + "/LICENSE.txt"));
   EXPECT_EQ(QueryValue(kProgramKey, "Program"), "<missing>");
+}
+
+// With a window (a double-click, or /qr), the Installer resolves the folders
+// in the interface's sequence before the install runs: the upgrade keeps the
+// installed package's folder there too.
+TEST_F(MsiTest, AnUpgradeWithAWindowKeepsTheInstallFolder) {
+  ASSERT_EQ(Install(kMsi, {std::string("INSTALLDIR=") + kToolsDir + "\\"}).exit_code, 0);
+  ASSERT_EQ(Msiexec({"/i", kUpgradeMsi}, folder_ + "/upgrade.log", "/qr").exit_code, 0);
+
+  EXPECT_TRUE(Installed(kUpgradeProductCode));
+  EXPECT_TRUE(fs::exists(UnixPath(Program(kToolsDir))));
+  EXPECT_FALSE(fs::exists(UnixPath(Program(kInstallDir))));
 }
 
 // The setup and the package put the same program into the same folder:
