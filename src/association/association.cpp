@@ -213,13 +213,6 @@ bool RemoveAxaptaSti() {
   return false;
 }
 
-// A path of ours that names a program stays. Installers run the first run
-// again on every reinstall, repair and upgrade, and a path that the user
-// picked by hand must survive them. When the program of our path is gone (the
-// client moved), the served product's path wins, because it is likelier to
-// be where the client is now. When neither names a program, our path stays
-// rather than be lost. The write makes the open command name the program
-// that runs now, the newly installed one.
 namespace {
 
 bool NamesAProgram(const std::string& path) {
@@ -228,6 +221,12 @@ bool NamesAProgram(const std::string& path) {
 
 }  // namespace
 
+// A path of ours that names a program stays. Installers run the first run
+// again on every reinstall, repair and upgrade, and a path that the user
+// picked by hand must survive them. When the program of our path is gone (the
+// client moved), the served product's path wins, because it is likelier to
+// be where the client is now. When neither names a program, our path stays
+// rather than be lost.
 std::string FirstRunPath(const std::string& ours, const std::string& derived) {
   if (NamesAProgram(ours)) return ours;
   if (NamesAProgram(derived)) return derived;
@@ -236,6 +235,8 @@ std::string FirstRunPath(const std::string& ours, const std::string& derived) {
   return "";
 }
 
+// The write makes the open command name the program that runs now, the newly
+// installed one.
 FirstRun AutoSetAxaptaSti() {
   const std::string ours = GetAxaptaSti().value_or("");
   // The served product's registration is read only when ours names no

@@ -10,7 +10,7 @@
 #include "platform/exception.h"
 #include "platform/process.h"
 #include "platform/registry.h"
-#include "platform/status_probe.h"
+#include "platform/tempdir.h"
 #include "platform/text.h"
 
 namespace {

@@ -20,4 +20,19 @@
 //   ends with a slash only when the variable it came from does.
 std::string PlatformTempPath();
 
+// The temporary folder that a launch would write its copy to, for the status
+// report.
+struct TempFolderPlan {
+  std::string path;     // the folder a launch would use, or "" when there is none
+  bool exists = false;  // it is there now, as a folder
+  // Why a launch could not write its copy there, or "" when it could. A
+  // folder that the launch would make first counts as usable.
+  std::string problem;
+};
+
+// Finds the folder by PlatformTempPath's rule, but makes nothing. On Linux a
+// fallback folder that the launch would still have to make is named by its
+// pattern, /tmp/kovra-<uid>-XXXXXX.
+TempFolderPlan PlanTempFolder();
+
 #endif  // KOVRA_PLATFORM_TEMPDIR_H_

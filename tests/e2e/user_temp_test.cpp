@@ -328,3 +328,41 @@ TEST(UserTemp, ReadOnlyTempDirectorySaysWhy) {
   EXPECT_FALSE(box.ClientStarted());
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
+
+// /status names the folder that the launch takes, by the same rule: past a
+// runtime folder that the user cannot write into, and past a held folder
+// name to the fallback folder, which it names by its pattern until a launch
+// has made it. Neither stops a launch.
+TEST(UserTemp, StatusNamesTheFolderTheLaunchTakes) {
+  SharedBox shared;
+  SKIP_UNLESS_TWO_USERS(shared);
+  const Sandbox& box = shared.box();
+  const uid_t a = UserA(), b = UserB();
+  const std::string read_only = box.path("run-read-only");
+  std::filesystem::create_directory(read_only);
+  chown(read_only.c_str(), a, a);
+  chmod(read_only.c_str(), 0500);
+  const Args environment = {"XDG_RUNTIME_DIR=" + read_only};
+  const std::string kLine = "\nTemporary folder for the launch copy: ";
+
+  RunResult run = shared.Launch(a, "/status", environment);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find(kLine + UserFolder(a) + " (does not exist)\n"), std::string::npos)
+      << run.output;
+
+  const std::string planted = UserFolder(a);
+  std::filesystem::create_directory(planted);
+  chown(planted.c_str(), b, b);
+  run = shared.Launch(a, "/status", environment);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find(kLine + planted + "-XXXXXX (does not exist)\n"), std::string::npos)
+      << run.output;
+
+  shared.Launch(a, shared.Config(a, "x\n"), environment);
+  const std::vector<std::string> fallbacks = FallbackFolders(a);
+  ASSERT_EQ(fallbacks.size(), 1u);
+  EXPECT_EQ(box.ClientArguments(), Args{fallbacks[0] + "/AxaptaStart.Shared.kovra"});
+  run = shared.Launch(a, "/status", environment);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find(kLine + fallbacks[0] + " (exists)\n"), std::string::npos) << run.output;
+}

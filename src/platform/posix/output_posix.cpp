@@ -3,24 +3,12 @@
 #include <string>
 
 #include "platform/output.h"
-
-namespace {
-
-void WriteAll(int fd, const std::string& text) {
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-}
-
-}  // namespace
+#include "platform/posix/fd.h"
 
 // Plain text on the streams, never a window: these are for a terminal and a
 // script, and a support desk can copy them from there.
 void ShowText(const std::string& text, TextKind kind) {
-  WriteAll(kind == TextKind::kUsageError ? STDERR_FILENO : STDOUT_FILENO, text);
+  WriteAll(kind == TextKind::kUsageError ? STDERR_FILENO : STDOUT_FILENO, text.data(), text.size());
 }
 
 const UsagePlatform& PlatformUsage() {

@@ -59,14 +59,10 @@ std::string RuntimeFolder() {
   return WhyNotOwnFolder(runtime).empty() ? std::string(runtime) : std::string();
 }
 
-// Returns the user's folder when its own name is held: a folder of the user's
-// own named <blocked>-XXXXXX. In a sticky shared folder the user cannot remove
-// what another user planted at the name, so the launch goes on in a folder that
-// only the user can have made. Every launch takes the first such folder by name
-// that passes the checks, so the copies stay together; a new one is made only
-// when there is none. Look-alikes that others planted fail the checks and are
-// passed over.
-std::string FallbackFolder(const std::string& blocked) {
+// Returns the first folder of the user's own named <blocked>-XXXXXX, by name,
+// that passes the checks, or "" when there is none. Look-alikes that others
+// planted fail the checks and are passed over.
+std::string FirstFallbackFolder(const std::string& blocked) {
   const std::string folder_name = blocked.substr(blocked.rfind('/') + 1);
   const std::string prefix = folder_name + "-";
   const size_t name_size = prefix.size() + 6;  // mkdtemp adds six characters.
@@ -84,7 +80,17 @@ std::string FallbackFolder(const std::string& blocked) {
     const std::string folder = std::string(kSharedTemp) + "/" + name;
     if (WhyNotOwnFolder(folder).empty()) return folder;
   }
+  return "";
+}
 
+// Returns the user's folder when its own name is held. In a sticky shared
+// folder the user cannot remove what another user planted at the name, so the
+// launch goes on in a folder that only the user can have made. Every launch
+// takes the first such folder by name, so the copies stay together; a new one
+// is made only when there is none.
+std::string FallbackFolder(const std::string& blocked) {
+  const std::string found = FirstFallbackFolder(blocked);
+  if (!found.empty()) return found;
   std::string made = blocked + "-XXXXXX";
   if (mkdtemp(made.data()) == nullptr) {  // mkdtemp makes it with mode 0700.
     throw PosixError("Cannot create folder %s", made, errno);
@@ -96,13 +102,18 @@ std::string FallbackFolder(const std::string& blocked) {
   return made;
 }
 
+// The user's folder in the shared temporary folder, /tmp/kovra-<uid>.
+std::string UserFolderName() {
+  return std::string(kSharedTemp) + "/kovra-" + std::to_string(geteuid());
+}
+
 // Returns the user's folder in the shared temporary folder and makes it with
 // mode 0700 when it is not there. A name that someone else holds (planted
 // before the user's first launch, perhaps on purpose), or that fails the checks
 // otherwise, is never used or followed: the user's fallback folder is taken
 // instead.
 std::string UserFolder() {
-  const std::string folder = std::string(kSharedTemp) + "/kovra-" + std::to_string(geteuid());
+  const std::string folder = UserFolderName();
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     throw PosixError("Cannot create folder %s", folder, errno);
   }
@@ -118,4 +129,38 @@ std::string PlatformTempPath() {
   std::string runtime = RuntimeFolder();
   if (!runtime.empty()) return runtime;
   return UserFolder();
+}
+
+// The same steps as PlatformTempPath, with a look where it would make a
+// folder.
+TempFolderPlan PlanTempFolder() {
+  TempFolderPlan plan;
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir != nullptr && *tmpdir != '\0') {
+    plan.path = tmpdir;
+    struct stat st;
+    plan.exists = stat(tmpdir, &st) == 0 && S_ISDIR(st.st_mode);
+    if (!plan.exists) plan.problem = "$TMPDIR names no folder";
+    return plan;
+  }
+  plan.path = RuntimeFolder();
+  if (!plan.path.empty()) {
+    plan.exists = true;
+    return plan;
+  }
+  plan.path = UserFolderName();
+  struct stat st;
+  if (lstat(plan.path.c_str(), &st) != 0) {
+    // A missing folder is made by the launch; any other failure stops it.
+    if (errno != ENOENT) plan.problem = ErrnoText(errno);
+    return plan;
+  }
+  if (WhyNotOwnFolder(plan.path).empty()) {
+    plan.exists = true;
+    return plan;
+  }
+  const std::string fallback = FirstFallbackFolder(plan.path);
+  plan.exists = !fallback.empty();
+  plan.path = plan.exists ? fallback : plan.path + "-XXXXXX";
+  return plan;
 }

@@ -189,7 +189,8 @@ TEdit* Win32Form::AddEdit(const TBounds& bounds, const std::string& text) {
 
 TButton* Win32Form::AddButton(const TBounds& bounds, const std::string& caption,
                               TNotifyEvent on_click) {
-  // BS_PUSHBUTTON, never BS_DEFPUSHBUTTON: Enter presses no button.
+  // BS_PUSHBUTTON, never BS_DEFPUSHBUTTON: Enter in the edit presses no
+  // button. Enter on a button presses that one (PressOnEnter).
   const int id = kFirstButtonId + static_cast<int>(buttons_.size());
   HWND button = AddControl("BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, 0, bounds, id);
   buttons_.push_back(std::make_unique<Win32Button>(button, std::move(on_click)));

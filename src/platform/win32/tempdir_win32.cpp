@@ -31,3 +31,19 @@ std::string PlatformTempPath() {
   }
   throw Exception("Cannot find the temporary folder");
 }
+
+// GetTempPathA only names the folder; the launch writes into it as it is.
+TempFolderPlan PlanTempFolder() {
+  TempFolderPlan plan;
+  try {
+    plan.path = PlatformTempPath();
+  } catch (const Exception&) {
+    plan.problem = "the system names no temporary folder";
+    return plan;
+  }
+  const DWORD attributes = GetFileAttributesA(plan.path.c_str());
+  plan.exists =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (!plan.exists) plan.problem = "it does not exist";
+  return plan;
+}
