@@ -64,6 +64,7 @@ int ShowUsage(const std::string& what_is_wrong) {
 int RunFirstRun() {
   switch (AutoSetAxaptaSti()) {
     case FirstRun::kNotFound:
+    case FirstRun::kUnread:  // the user, who saw why, may choose a path
       return RunDialog();
     case FirstRun::kSaved:
       return kExitDone;
@@ -75,7 +76,17 @@ int RunFirstRun() {
 
 // The first run without the dialog. Installers run it, because a window
 // would wait for a user who is not there.
-int RunAutoRegister() { return AutoSetAxaptaSti() == FirstRun::kFailed ? kExitFailed : kExitDone; }
+int RunAutoRegister() {
+  switch (AutoSetAxaptaSti()) {
+    case FirstRun::kNotFound:
+    case FirstRun::kSaved:
+      return kExitDone;
+    case FirstRun::kFailed:
+    case FirstRun::kUnread:
+      break;
+  }
+  return kExitFailed;
+}
 
 // The path is the rest of the command line, so a client path with quotes and
 // switches of its own arrives whole.

@@ -35,7 +35,7 @@ std::string UsageText() {
   text += Row("", "[0; 1 when the save failed]");
   text += Row("/autoregister", "the same for installers, never with the dialog");
   text += Row("", "[0 when saved or nothing was found; 1 when the");
-  text += Row("", "save failed]");
+  text += Row("", "save or a read failed]");
   text += Row("/register PATH", "registers PATH, the rest of the line, as the");
   text += Row("", "client program, as the dialog's save does; one");
   text += Row("", "pair of quotes around the whole is removed");

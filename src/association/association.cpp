@@ -65,14 +65,14 @@ std::optional<std::string> GetAxaptaSti() {
   }
 }
 
-std::string GetDefaultAxaptaSti() {
+std::optional<std::string> GetDefaultAxaptaSti() {
   try {
     Registry registry(RegistryAccess::kRead);
     if (!registry.OpenKey(kServedCommandKey, /*create=*/false)) return "";
     return StripOpenCommand(registry.ReadString(kDefaultValue));
   } catch (const Exception& e) {
     ReportError("GetDefaultAxaptaSti", e.Message());
-    return "";
+    return std::nullopt;
   }
 }
 
@@ -238,11 +238,19 @@ std::string FirstRunPath(const std::string& ours, const std::string& derived) {
 // The write makes the open command name the program that runs now, the newly
 // installed one.
 FirstRun AutoSetAxaptaSti() {
-  const std::string ours = GetAxaptaSti().value_or("");
+  const std::optional<std::string> registered = GetAxaptaSti();
+  const std::string ours = registered.value_or("");
+  std::string path = ours;
+  bool read_failed = !registered;
   // The served product's registration is read only when ours names no
   // program, so a failure to read it is reported only when it matters.
-  const std::string path =
-      NamesAProgram(ours) ? ours : FirstRunPath(ours, GetDefaultAxaptaSti());
-  if (path.empty()) return FirstRun::kNotFound;
+  if (!NamesAProgram(ours)) {
+    const std::optional<std::string> derived = GetDefaultAxaptaSti();
+    read_failed = read_failed || !derived;
+    path = FirstRunPath(ours, derived.value_or(""));
+  }
+  // Nothing found because a read failed is no success: an installer that
+  // runs this must hear of it.
+  if (path.empty()) return read_failed ? FirstRun::kUnread : FirstRun::kNotFound;
   return SetAxaptaSti(path) ? FirstRun::kSaved : FirstRun::kFailed;
 }

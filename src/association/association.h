@@ -13,9 +13,9 @@
 std::optional<std::string> GetAxaptaSti();
 
 // A client program path taken from the served product's own open command for
-// its configuration files, or "" when there is none. A failed read is
-// reported and gives "".
-std::string GetDefaultAxaptaSti();
+// its configuration files, or "" when there is none. Returns nothing when the
+// read failed, after reporting the failure.
+std::optional<std::string> GetDefaultAxaptaSti();
 
 // Whether `path` may be stored as the client program path. It may when it is
 // blank (no client), or when its program part is a full path (see
@@ -43,6 +43,7 @@ enum class FirstRun {
   kNotFound,  // no path was found; nothing was written
   kSaved,     // a path was found and the whole registration written
   kFailed,    // a path was found, and its save reported a failure
+  kUnread,    // no path was found, and a read of one was reported as failed
 };
 
 // The path that the first run registers. It chooses between the path

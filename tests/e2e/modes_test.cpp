@@ -124,6 +124,23 @@ TEST(AutoRegister, RegistersWhatIsFoundAndNeverOpensTheDialog) {
   }
 }
 
+// A store that cannot be read is no "nothing found": the run fails and
+// changes nothing.
+TEST(AutoRegister, FailsWhereItCannotRead) {
+  {
+    Sandbox box;
+    box.SeedServedProduct("\"/opt/served/ax32\" \"%1\"");
+    const std::string damaged = ReadBytes(box.StorePath()) + "[HKEY_CLASSES_ROOT\\.kovra]\n@=\"x\n";
+    WriteBytes(box.StorePath(), damaged);
+    const RunResult run = box.Run({"/autoregister"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.error_output.find("Damaged registry store"), std::string::npos)
+        << run.error_output;
+    EXPECT_EQ(ReadBytes(box.StorePath()), damaged);
+    EXPECT_FALSE(box.ClientStarted());
+  }
+}
+
 // /unregister, in any case, takes the registration away without a word and
 // ends with 0, also when there is nothing left to take.
 TEST(Unregister, RemovesTheRegistrationAndEndsWithZero) {

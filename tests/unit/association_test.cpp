@@ -80,6 +80,8 @@ TEST_F(AssociationStore, ReadsReportTypeErrorsAndKeepExpandableStrings) {
             "kovra_unit_tests: Fejl - GetAxaptaSti\r\nInvalid data type for 'ax32.exe'\n");
   // Expandable, unexpanded, cut at the first NUL.
   EXPECT_EQ(GetDefaultAxaptaSti(), "%AX%\\ax32.exe");
+  // Nothing to register, because a read failed: no success to claim.
+  EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kUnread);
 }
 
 TEST_F(AssociationStore, AutoSetWritesOnlyWhenThePathIsFound) {
@@ -141,6 +143,7 @@ TEST_F(AssociationStore, DamagedStoreIsReportedAndNeverOverwritten) {
   const std::string err = captured.Text();
   EXPECT_NE(err.find("Fejl - GetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
   EXPECT_NE(err.find("Fejl - SetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
+  EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kUnread);
   EXPECT_EQ(ReadBytes(StorePath()), damaged);
 }
 
