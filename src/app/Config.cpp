@@ -75,9 +75,11 @@ int RunFirstRun() {
 }
 
 // The first run without the dialog. Installers run it, because a window
-// would wait for a user who is not there.
+// would wait for a user who is not there. The text after the switch is the
+// path that an installer found registered before it removed an older
+// version, as /register takes its path.
 int RunAutoRegister() {
-  switch (AutoSetAxaptaSti()) {
+  switch (AutoSetAxaptaSti(SwitchText(ParamRest(1)))) {
     case FirstRun::kNotFound:
     case FirstRun::kSaved:
       return kExitDone;
@@ -120,7 +122,7 @@ int RunVersion() {
 
 const Mode kModes[] = {
     {"/firstrun", Where::kBoth, 0, 0, true, RunFirstRun},
-    {"/autoregister", Where::kBoth, 0, 0, false, RunAutoRegister},
+    {"/autoregister", Where::kBoth, 0, kAnyCount, false, RunAutoRegister},
     {"/register", Where::kBoth, 0, kAnyCount, false, RunRegister},
     {"/unregister", Where::kBoth, 0, 0, false, RunUnregister},
     {"/status", Where::kBoth, 0, 0, false, RunStatus},

@@ -21,7 +21,7 @@ std::string UsageText() {
   if (!p.version_switches.empty()) asked += " | " + p.version_switches;
   std::string text =
       "Usage: " + p.program + " FILE.kovra\n" + "       " + p.program +
-      " [/firstrun | /autoregister | /register PATH | /status]\n" + "       " + p.program +
+      " [/firstrun | /autoregister [PATH] | /register PATH | /status]\n" + "       " + p.program +
       " /unregister\n" + "       " + p.program + " " + asked + "\n\n" +
       "Opens a configuration file of the .kovra type: writes a launch copy of it\n"
       "with the placeholder \"%programfiles%\\Navision\\Axapta Client\" replaced by\n"
@@ -33,7 +33,9 @@ std::string UsageText() {
   text += Row("/firstrun", "registers the client that the client's own");
   text += Row("", "registration names; the dialog when none is found");
   text += Row("", "[0; 1 when the save failed]");
-  text += Row("/autoregister", "the same for installers, never with the dialog");
+  text += Row("/autoregister", "the same for installers, never with the dialog;");
+  text += Row("", "a path after it, the rest of the line, stands for");
+  text += Row("", "the registered one when the registry lost it");
   text += Row("", "[0 when saved or nothing was found; 1 when the");
   text += Row("", "save or a read failed]");
   text += Row("/register PATH", "registers PATH, the rest of the line, as the");

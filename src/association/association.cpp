@@ -237,9 +237,9 @@ std::string FirstRunPath(const std::string& ours, const std::string& derived) {
 
 // The write makes the open command name the program that runs now, the newly
 // installed one.
-FirstRun AutoSetAxaptaSti() {
+FirstRun AutoSetAxaptaSti(const std::string& kept) {
   const std::optional<std::string> registered = GetAxaptaSti();
-  const std::string ours = registered.value_or("");
+  const std::string ours = registered && !Trim(*registered).empty() ? *registered : kept;
   std::string path = ours;
   bool read_failed = !registered;
   // The served product's registration is read only when ours names no

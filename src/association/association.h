@@ -54,8 +54,11 @@ enum class FirstRun {
 std::string FirstRunPath(const std::string& ours, const std::string& derived);
 
 // The first-run registration. It writes FirstRunPath of the registered and
-// the derived path, with the running program as the open command.
-FirstRun AutoSetAxaptaSti();
+// the derived path, with the running program as the open command. An
+// installer may pass `kept`, the path that it found registered before it
+// removed an older version: it stands for the registered path when the
+// registry holds none.
+FirstRun AutoSetAxaptaSti(const std::string& kept = "");
 
 // Strips the served product's open command down to a program path: removes
 // the quotes and every "%1", and trims the blanks.

@@ -75,7 +75,7 @@ TEST(Modes, UsageErrorsStoreNothingAndEndWithTwo) {
       {"register with an empty pair of quotes", {"/register", "\"\""}, "/register needs"},
       {"register with blanks", {"/Register", " \t "}, "/register needs"},
       {"register with blanks in quotes", {"/register", "\"  \""}, "/register needs"},
-      {"autoregister with an argument", {"/autoregister", "x"}, "/autoregister takes no"},
+      {"status with an argument", {"/status", "x"}, "/status takes no"},
       {"unregister with an argument", {"/unregister", "x"}, "/unregister takes no"},
       {"version with an argument", {"--version", "x"}, "--version takes no"},
   };
@@ -124,9 +124,16 @@ TEST(AutoRegister, RegistersWhatIsFoundAndNeverOpensTheDialog) {
   }
 }
 
-// A store that cannot be read is no "nothing found": the run fails and
-// changes nothing.
-TEST(AutoRegister, FailsWhereItCannotRead) {
+// The path an installer kept across an upgrade stands for ours when the
+// store holds none, and is kept as /register keeps its text; a store that
+// cannot be read is no "nothing found": the run fails and changes nothing.
+TEST(AutoRegister, TakesAKeptPathAndFailsWhereItCannotRead) {
+  {
+    Sandbox box;
+    const RunResult run = box.Run({"/autoregister", "\"/opt/Given Folder/Bin/ax32\"", "-x"});
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, "\"/opt/Given Folder/Bin/ax32\" -x");
+  }
   {
     Sandbox box;
     box.SeedServedProduct("\"/opt/served/ax32\" \"%1\"");

@@ -201,7 +201,8 @@ TEST_F(AssociationStore, SetRefusesAPathThatIsNotAFullPath) {
 
 // A path of ours is kept only while its program is there; one that is gone
 // gives way to the served product's own when that one's is, and stays when
-// nothing better is found.
+// nothing better is found. A path that an installer kept stands for ours
+// when none is registered, under the same rule.
 TEST_F(AssociationStore, AutoSetReplacesADeadPathOfOursOnlyWithALiveOne) {
   TempFolder programs;
   const std::string ours = programs / "ours/ax32";
@@ -216,12 +217,17 @@ TEST_F(AssociationStore, AutoSetReplacesADeadPathOfOursOnlyWithALiveOne) {
     std::string ours;
     std::string served;  // "" none
     std::string expected;
+    std::string kept = "";  // what an installer passes
   } cases[] = {
       {"ours is there", ours + " -x", served, ours + " -x"},
       {"ours is gone", gone, served + " -x", served + " -x"},
       {"ours is relative", "ours/ax32", served, served},
       {"both are gone", gone, programs / "also-gone/ax32", gone},
       {"nothing served", gone, "", gone},
+      {"kept is there", "", served, ours + " -x", ours + " -x"},
+      {"kept is gone", "", served, served, gone},
+      {"kept is gone, nothing served", "", "", gone, gone},
+      {"ours wins over kept", gone, "", gone, ours},
   };
   for (const auto& c : cases) {
     std::string text =
@@ -233,7 +239,7 @@ TEST_F(AssociationStore, AutoSetReplacesADeadPathOfOursOnlyWithALiveOne) {
               "\\\" \\\"%1\\\"\"\n";
     }
     WriteBytes(StorePath(), text);
-    EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kSaved) << c.label;
+    EXPECT_EQ(AutoSetAxaptaSti(c.kept), FirstRun::kSaved) << c.label;
     EXPECT_EQ(GetAxaptaSti(), c.expected) << c.label;
   }
 }

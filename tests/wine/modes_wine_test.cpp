@@ -67,7 +67,7 @@ TEST_F(WineModes, UsageErrorsShowTheUsageAndEndWithTwo) {
       {"register alone", " /register", "/register needs the client program's path after it."},
       {"register with an empty pair of quotes", " /REGISTER \"\"", "/register needs"},
       {"register with blanks in quotes", " /register \"  \"", "/register needs"},
-      {"autoregister with an argument", " /autoregister x", "/autoregister takes no"},
+      {"status with an argument", " /status x", "/status takes no"},
       {"unregister with an argument", " /unregister x", "/unregister takes no"},
   };
   for (const auto& c : cases) {

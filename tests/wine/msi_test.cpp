@@ -298,31 +298,37 @@ TEST_F(MsiTest, TheGivenClientPathIsRegistered) {
   }
 }
 
-// A path picked by hand survives the upgrade to a newer package; the open
-// command names the newly installed program, also in a folder of its own;
-// the older product is gone.
+// A path picked by hand survives the upgrade to a newer package while its
+// program is there, and gives way to the client's own registration when the
+// client has moved; the open command names the newly installed program, also
+// in a folder of its own; the older product is gone.
 TEST_F(MsiTest, MajorUpgradeKeepsAPickedPathAndNamesTheNewProgram) {
   struct {
     const char* label;
     std::string install_dir;  // the upgrade's INSTALLDIR; empty for the same
+    bool picked_gone = false;  // the picked client is removed before the upgrade
   } cases[] = {
       {"the same folder", ""},
       {"another folder", "C:\\KOVRA Upgraded\\"},
+      {"the picked client moved", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Clean();
-    SeedServedClient();
+    const std::string served = SeedServedClient();
     const std::string picked = SeedClient("Picked/Bin");
     ASSERT_EQ(Install(kMsi, {"AXAPTA_CLIENT=" + picked}).exit_code, 0);
     ASSERT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
+    if (c.picked_gone) {
+      ASSERT_TRUE(fs::remove(folder_ + "/Picked/Bin/ax32.exe"));
+    }
 
     std::vector<std::string> properties;
     if (!c.install_dir.empty()) properties.push_back("INSTALLDIR=" + c.install_dir);
     ASSERT_EQ(Install(kUpgradeMsi, properties).exit_code, 0);
     std::string dir = c.install_dir.empty() ? kInstallDir : c.install_dir;
     if (dir.back() == '\\') dir.pop_back();
-    ExpectRegistration(picked, Program(dir));
+    ExpectRegistration(c.picked_gone ? served : picked, Program(dir));
     EXPECT_FALSE(Installed(kProductCode));
     EXPECT_TRUE(Installed(kUpgradeProductCode));
     EXPECT_EQ(QueryValue(kUninstallKeys + std::string(kUpgradeProductCode), "DisplayVersion"),
