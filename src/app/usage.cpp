@@ -21,8 +21,8 @@ std::string UsageText() {
   if (!p.version_switches.empty()) asked += " | " + p.version_switches;
   std::string text =
       "Usage: " + p.program + " FILE.kovra\n" + "       " + p.program +
-      " [/firstrun | /autoregister [PATH] | /register PATH | /status]\n" + "       " + p.program +
-      " /unregister\n" + "       " + p.program + " " + asked + "\n\n" +
+      " [/firstrun | /autoregister [PATH] | /register PATH]\n" + "       " + p.program +
+      " [/unregister | /status]\n" + "       " + p.program + " " + asked + "\n\n" +
       "Opens a configuration file of the .kovra type: writes a launch copy of it\n"
       "with the placeholder \"%programfiles%\\Navision\\Axapta Client\" replaced by\n"
       "the registered client's folder, and starts the client with that copy.\n\n"
