@@ -8,7 +8,6 @@
 // its client directory is taken as bytes in the file's byte order.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -64,28 +63,6 @@ std::array<unsigned char, 256> UpperTable(FuzzedDataProvider& input) {
   return table;
 }
 
-// Fed as the launch feeds it, in pieces, stopping once the text has ended.
-std::string RewriteInPieces(TextEncoding encoding, std::string_view content,
-                            std::string_view client_dir, const unsigned char* upper,
-                            size_t output_size, const std::vector<size_t>& pieces) {
-  std::string copy;
-  ConfigurationRewriter rewriter(
-      encoding, client_dir, upper,
-      [&copy, output_size](std::string_view piece) {
-        FUZZ_CHECK(!piece.empty() && piece.size() <= output_size);
-        copy.append(piece);
-      },
-      output_size);
-  size_t at = 0;
-  for (size_t i = 0; at < content.size() && !rewriter.Done(); ++i) {
-    const size_t n = std::min(pieces[i % pieces.size()], content.size() - at);
-    rewriter.Feed(content.substr(at, n));
-    at += n;
-  }
-  rewriter.Finish();
-  return copy;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,8 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string content = input.ConsumeRemainingBytesAsString();
 
   const TextEncoding encoding = *EncodingOfStart(content, true);
-  FUZZ_CHECK(RewriteInPieces(encoding, content, client_dir, table.data(), output_size, pieces) ==
+  // Fed as the launch feeds it, in pieces, each in an allocation of exactly
+  // its size so that a read past a piece is caught, stopping once the text
+  // has ended.
+  bool bad_output = false;
+  FUZZ_CHECK(OnePassRewrite(encoding, content, client_dir, table.data(), pieces, output_size,
+                            &bad_output) ==
              RewriteConfiguration(encoding, content, client_dir, table.data()));
+  FUZZ_CHECK(!bad_output);
   if (encoding != TextEncoding::kSingleByte) {
     // The copy keeps the mark, and UTF-16 stays whole units.
     const std::string copy = RewriteConfiguration(encoding, content, client_dir, table.data());

@@ -10,6 +10,7 @@
 
 #include "app/usage.h"
 #include "association/association.h"
+#include "association/client_path.h"
 #include "association/status.h"
 #include "launch/launch.h"
 #include "platform/application.h"
@@ -96,7 +97,11 @@ int RunRegister() {
   const std::string path = SwitchText(ParamRest(1));
   // Blanks name no program: a launch would report that none is registered.
   if (Trim(path).empty()) return ShowUsage("/register needs the client program's path after it.");
-  return SetAxaptaSti(path) ? kExitDone : kExitFailed;
+  if (!SetAxaptaSti(path)) return kExitFailed;
+  if (const std::string note = ClientFolderNote(path); !note.empty()) {
+    ShowText(note + "\n", TextKind::kNote);
+  }
+  return kExitDone;
 }
 
 // What uninstalls run: the registration goes, never with a window.

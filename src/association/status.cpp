@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "association/association.h"
+#include "association/client_path.h"
 #include "association/layout.h"
-#include "launch/rewrite.h"
 #include "platform/exception.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -78,8 +78,16 @@ StatusReport MakeStatusReport() {
   // The folder that the launch puts in place of the placeholder. It comes
   // from the program found, or from the whole text when none is found.
   std::string folder = "(unknown)";
-  if (client.failure.empty()) folder = ClientDirectory(program ? program->program : client.data);
-  Line(text, "Client folder for the placeholder", folder.empty() ? "(none)" : folder);
+  if (client.failure.empty()) {
+    const std::string found = program ? program->program : client.data;
+    folder = ClientDirectory(found);
+    if (folder.empty()) {
+      folder = "(none)";
+    } else if (!InBinFolder(found)) {
+      folder += " (the client is not in a folder named Bin, so this is its own folder)";
+    }
+  }
+  Line(text, "Client folder for the placeholder", folder);
 
   const TempFolderPlan temp = PlanTempFolder();
   std::string where = temp.path.empty() ? "(none)" : temp.path;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "association/association.h"
+#include "association/client_path.h"
 #include "launch/rewrite.h"
 #include "launch/utility.h"
 #include "platform/commandline.h"

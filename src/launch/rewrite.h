@@ -6,38 +6,15 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "platform/text_encoding.h"
 
 // The client's default install folder as configuration files spell it.
 inline constexpr std::string_view kPlaceholder = "%programfiles%\\Navision\\Axapta Client";
 
-// The client directory of a client program path. It is the path's directory
-// part, without the four characters before the final delimiter when the part
-// is at least 5 long. So ...\Axapta Client\Bin\ax32.exe gives
-// ...\Axapta Client\.
-std::string ClientDirectory(std::string_view client_path);
-
-// How a configuration file's text is encoded, as its first bytes tell.
-enum class TextEncoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be };
-
-// The encoding that the start of a file announces with a byte-order mark.
-// FF FE is UTF-16 LE, FE FF is UTF-16 BE, EF BB BF is UTF-8, and any other
-// start is single-byte text. Returns nothing while `start` is the beginning
-// of a mark and the file may go on (`complete` is false).
-std::optional<TextEncoding> EncodingOfStart(std::string_view start, bool complete);
-// The byte-order mark that begins a file in `encoding`; single-byte text has
-// none.
-std::string_view ByteOrderMark(TextEncoding encoding);
-// UTF-16 text as the bytes of `encoding`, which is one of the two UTF-16
-// encodings.
-std::string Utf16Bytes(std::u16string_view text, TextEncoding encoding);
-
 // The launch copy of a configuration file, made in one pass:
-//   - the file's lines, each followed by CR LF: a line ends at CR LF, a lone
-//     CR or a lone LF, a final line ending starts no extra line, and a NUL
-//     ends the text;
+//   - the file's lines, each followed by CR LF (line_rule.h);
 //   - in that text, every placeholder replaced by `client_dir`: letters
 //     compared through `upper` (one entry per byte value), occurrences found
 //     left to right, replaced text never searched again;
@@ -45,8 +22,10 @@ std::string Utf16Bytes(std::u16string_view text, TextEncoding encoding);
 //     CR LF.
 // The file goes in as pieces of any size, and the copy comes out to `sink` in
 // pieces of at most `output_size` bytes. Between pieces the rewriter keeps no
-// more of the file than the start of a possible placeholder, so its memory
-// does not grow with the file. `upper` must outlive the rewriter.
+// more of the file than a CR whose LF may follow, the start of a possible
+// placeholder and the odd byte of a UTF-16 unit, so its memory does not grow
+// with the file. It never reads outside the piece it is given. `upper` must
+// outlive the rewriter.
 //
 // A file in a Unicode encoding begins with its byte-order mark, and so does
 // its copy. UTF-8 is read a byte at a time, like single-byte text. UTF-16 is
@@ -75,7 +54,7 @@ class ConfigurationRewriter {
   // Takes the next piece of the file. What the sink throws comes out of
   // here.
   void Feed(std::string_view piece);
-  // Ends the file: the last line's ending, the bytes held back and the rest
+  // Ends the file: the last line's ending, the units held back and the rest
   // of the copy go to the sink. Call it once, after the last Feed.
   void Finish();
   // True once a NUL has ended the text (a NUL of the file, or one that the

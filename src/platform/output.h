@@ -14,6 +14,10 @@ enum class TextKind {
                 // Windows it goes to the standard output the program was
                 // given, else to the console it was started from, else
                 // into a box
+  kNote,        // a remark beside a result that was reached (/register's):
+                // goes to standard error natively. On Windows it goes where
+                // a report goes but never into a box, because installers run
+                // /register where a box would wait for nobody
 };
 
 // Shows `text` (lines ended by "\n") where `kind` says. A box has the

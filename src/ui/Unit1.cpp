@@ -1,6 +1,9 @@
 #include "ui/Unit1.h"
 
 #include "association/association.h"
+#include "association/client_path.h"
+#include "platform/errorbox.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 TForm1* Form1 = nullptr;
@@ -44,7 +47,14 @@ void TForm1::Button2Click() {
   // path in the field, so the user can correct it rather than lose it. After
   // any other failure, which the user cannot mend here, the form closes as it
   // does after a save.
+  // A client outside a Bin folder is saved too, and the user is told which
+  // folder its configurations will get.
   const std::string path = Edit1->Text();
-  if (!SetAxaptaSti(path) && !IsStorableClientPath(path)) return;
+  if (SetAxaptaSti(path)) {
+    const std::string note = ClientFolderNote(path);
+    if (!note.empty()) ShowErrorBox(ApplicationTitle(ModuleFileName()), note);
+  } else if (!IsStorableClientPath(path)) {
+    return;
+  }
   Close();
 }

@@ -35,6 +35,44 @@ TEST(Register, WritesTheFiveValuesWithTheGivenPath) {
   }
 }
 
+// A client outside a Bin folder is registered too, and /register says which
+// folder the placeholder becomes; /status says it, and the launch puts that
+// folder itself in place of the placeholder. A client in a Bin folder (in any
+// case) gets no note.
+TEST(Register, AClientOutsideABinFolderIsNamedWithItsFolder) {
+  static const struct {
+    const char* label;
+    const char* client;
+    const char* folder;  // in the sandbox
+    bool note;
+  } cases[] = {
+      {"in Bin", "Axapta Client/Bin/ax32", "Axapta Client/", false},
+      {"in BIN", "Axapta Client/BIN/ax32", "Axapta Client/", false},
+      {"in its own folder", "Axapta/ax32", "Axapta/", true},
+      {"in a folder ending in bin", "Cabin/ax32", "Cabin/", true},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    const std::string client = box.InstallClient(c.client);
+    const std::string folder = box.path(c.folder);
+    const RunResult run = box.Run({"/register", client});
+    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.error_output, c.note ? "The client program " + client +
+                                             " is not in a folder named Bin: the placeholder "
+                                             "becomes " + folder + "\n"
+                                       : "")
+        << c.label;
+    const RunResult status = box.Run({"/status"});
+    EXPECT_NE(status.output.find("Client folder for the placeholder: " + folder +
+                                 (c.note ? " (the client is not in a folder named Bin" : "\n")),
+              std::string::npos)
+        << c.label << ": " << status.output;
+    WriteBytes(box.path("P.kovra"), "-dir=%programfiles%\\Navision\\Axapta Client\\x\n");
+    box.Run({box.path("P.kovra")});
+    EXPECT_EQ(box.ClientCopy(), "-dir=" + folder + "\\x\r\n") << c.label;
+  }
+}
+
 // Without a path to find, with two arguments or none, the dialog mode runs
 // and nothing is registered.
 TEST(FirstRun, OtherwiseTheDialogModeRunsAndNothingIsWritten) {

@@ -211,7 +211,7 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
        .message = "Cannot find program @/c/Bin/ax32 Client/Bin/ax32 -log=/v/l/ax.log",
        .no_client = true,
        .copy_written = true,
-       .copy = "@/c/Bin/ax32 Client/Bin/ax32 -log=/\r\n"},
+       .copy = "@/c/Bin/ax32 Client/Bin/ax32 -log=/v/l/\r\n"},
       {.label = "temp folder missing",
        .registered = true,
        .client = "c/Bin/ax32",

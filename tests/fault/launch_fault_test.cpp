@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fault_support.h"
+#include "association/client_path.h"
 #include "launch/rewrite.h"
 #include "platform/text.h"
 #include "rewrite_reference.h"

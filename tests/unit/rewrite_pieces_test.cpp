@@ -16,18 +16,13 @@ using namespace std::string_literals;
 namespace {
 
 // With the launch's own output buffer, and with a tiny one that the copy
-// fills over and over.
+// fills over and over; each piece in an allocation of its own.
 std::string RewriteInTwoPieces(const std::string& content, size_t split, const std::string& dir,
                                bool tiny_output) {
-  std::string copy;
-  auto sink = [&copy](std::string_view piece) { copy.append(piece); };
-  ConfigurationRewriter rewriter = tiny_output
-                                       ? ConfigurationRewriter(dir, AnsiUpperCaseTable(), sink, 16)
-                                       : ConfigurationRewriter(dir, AnsiUpperCaseTable(), sink);
-  rewriter.Feed(std::string_view(content).substr(0, split));
-  if (!rewriter.Done()) rewriter.Feed(std::string_view(content).substr(split));
-  rewriter.Finish();
-  return copy;
+  std::vector<size_t> sizes = {split, content.size() - split};
+  if (split == 0) sizes = {content.size()};
+  return OnePassRewrite(TextEncoding::kSingleByte, content, dir, AnsiUpperCaseTable(), sizes,
+                        tiny_output ? 16 : ConfigurationRewriter::kDefaultOutputSize);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "rewrite_reference.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -128,4 +129,31 @@ std::string InEncoding(TextEncoding encoding, std::string_view ascii) {
   std::u16string units;
   for (const char c : ascii) units += static_cast<char16_t>(static_cast<unsigned char>(c));
   return InEncoding(encoding, units);
+}
+
+std::string OnePassRewrite(TextEncoding encoding, std::string_view content,
+                           std::string_view client_dir, const unsigned char* upper,
+                           const std::vector<size_t>& piece_sizes, size_t output_size,
+                           bool* bad_output) {
+  std::string copy;
+  bool bad = false;
+  ConfigurationRewriter rewriter(
+      encoding, client_dir, upper,
+      [&](std::string_view piece) {
+        bad = bad || piece.empty() || piece.size() > output_size;
+        copy.append(piece);
+      },
+      output_size);
+  size_t at = 0;
+  for (size_t i = 0; at < content.size() && !rewriter.Done(); ++i) {
+    const size_t size = std::min(std::max<size_t>(piece_sizes[i % piece_sizes.size()], 1),
+                                 content.size() - at);
+    const std::unique_ptr<char[]> piece(new char[size]);
+    std::copy_n(content.data() + at, size, piece.get());
+    rewriter.Feed(std::string_view(piece.get(), size));
+    at += size;
+  }
+  rewriter.Finish();
+  if (bad_output != nullptr) *bad_output = bad;
+  return copy;
 }

@@ -33,6 +33,17 @@ std::string RewriteConfiguration(std::string_view content, std::string_view clie
 std::string RewriteConfiguration(TextEncoding encoding, std::string_view content,
                                  std::string_view client_dir, const unsigned char* upper);
 
+// The launch's one-pass rewrite of `content` in `encoding`, fed in pieces of
+// the sizes in `piece_sizes` (taken in turn, over and over) until the content
+// or the text ends. Each piece is copied into a heap allocation of exactly its
+// size, so that AddressSanitizer reports any read past a piece. The rewriter
+// writes pieces of at most `output_size` bytes; `bad_output` is set when one
+// is empty or larger.
+std::string OnePassRewrite(TextEncoding encoding, std::string_view content,
+                           std::string_view client_dir, const unsigned char* upper,
+                           const std::vector<size_t>& piece_sizes, size_t output_size,
+                           bool* bad_output = nullptr);
+
 // Text written in `encoding`: single-byte text and UTF-8 as they are, UTF-16
 // as the bytes of its units (an ASCII text gives a unit per letter).
 std::string InEncoding(TextEncoding encoding, std::u16string_view text);

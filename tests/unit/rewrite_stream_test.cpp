@@ -63,20 +63,14 @@ UpperTable HostileUpper() {
   return upper;
 }
 
-// The copy made by the one-pass rewrite, fed `chunk` bytes at a time.
+// The copy made by the one-pass rewrite, fed `chunk` bytes at a time, each
+// piece in an allocation of its own.
 std::string Streamed(std::string_view input, std::string_view client_dir,
                      const unsigned char* upper, size_t chunk, size_t output_size) {
-  std::string copy;
-  ConfigurationRewriter rewriter(
-      client_dir, upper,
-      [&](std::string_view piece) {
-        EXPECT_GT(piece.size(), 0u);
-        EXPECT_LE(piece.size(), output_size);
-        copy.append(piece);
-      },
-      output_size);
-  for (size_t at = 0; at < input.size(); at += chunk) rewriter.Feed(input.substr(at, chunk));
-  rewriter.Finish();
+  bool bad_output = false;
+  std::string copy = OnePassRewrite(TextEncoding::kSingleByte, input, client_dir, upper, {chunk},
+                                    output_size, &bad_output);
+  EXPECT_FALSE(bad_output) << "an output piece is empty or larger than " << output_size;
   return copy;
 }
 

@@ -38,23 +38,21 @@ const char* Name(TextEncoding encoding) {
   return "single-byte";
 }
 
-// The copy made by the one-pass rewrite from `pieces`, with output pieces of
-// at most `output_size` bytes.
+// The copy made by the one-pass rewrite from `pieces`, each in an allocation
+// of its own, with output pieces of at most `output_size` bytes.
 std::string Rewritten(TextEncoding encoding, const std::vector<std::string_view>& pieces,
                       std::string_view dir, size_t output_size = 64 * 1024) {
-  std::string copy;
-  ConfigurationRewriter rewriter(
-      encoding, dir, AsciiUpperCaseTable(),
-      [&copy, output_size](std::string_view piece) {
-        EXPECT_GT(piece.size(), 0u);
-        EXPECT_LE(piece.size(), output_size);
-        copy.append(piece);
-      },
-      output_size);
+  std::string file;
+  std::vector<size_t> sizes;
   for (const std::string_view piece : pieces) {
-    if (!rewriter.Done()) rewriter.Feed(piece);
+    file.append(piece);
+    if (!piece.empty()) sizes.push_back(piece.size());
   }
-  rewriter.Finish();
+  if (sizes.empty()) sizes.push_back(1);
+  bool bad_output = false;
+  std::string copy =
+      OnePassRewrite(encoding, file, dir, AsciiUpperCaseTable(), sizes, output_size, &bad_output);
+  EXPECT_FALSE(bad_output) << "an output piece is empty or larger than " << output_size;
   return copy;
 }
 

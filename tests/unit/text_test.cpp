@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launch/rewrite.h"
+#include "association/client_path.h"
 
 TEST(PathParts, DirectoryAndFileName) {
   static const struct {
@@ -26,20 +26,29 @@ TEST(PathParts, DirectoryAndFileName) {
   }
 }
 
-TEST(ClientDirectory, DropsTheFourCharactersBeforeTheLastDelimiter) {
+TEST(ClientDirectory, IsTheClientsFolderWithoutALastFolderNamedBin) {
   static const struct {
     const char* client_path;
     const char* directory;
+    bool in_bin;
   } cases[] = {
-      {"/opt/Navision/Axapta Client/Bin/ax32", "/opt/Navision/Axapta Client/"},
-      {"/a/ax32", "/a/"},  // shorter than 5: unchanged
-      {"/abc/ax32", "/"},  // exactly 5
-      {"ax32", ""},        // no directory part
-      {"", ""},
-      {"/opt/axapta/Bin/ax32 -x", "/opt/axapta/"},
+      {"/opt/Navision/Axapta Client/Bin/ax32", "/opt/Navision/Axapta Client/", true},
+      {"/opt/axapta/BIN/ax32", "/opt/axapta/", true},  // in any case
+      {"/opt/axapta/Bin/ax32 -x", "/opt/axapta/", true},
+      {"/Bin/ax32", "/", true},
+      // Any other folder is the client's folder itself.
+      {"/opt/axapta/ax32", "/opt/axapta/", false},
+      {"/abc/ax32", "/abc/", false},
+      {"/a/ax32", "/a/", false},
+      {"/opt/Cabin/ax32", "/opt/Cabin/", false},
+      {"/opt/Bin.old/ax32", "/opt/Bin.old/", false},
+      {"Bin/ax32", "Bin/", false},  // no folder before Bin to leave
+      {"ax32", "", false},          // no directory part
+      {"", "", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClientDirectory(c.client_path), c.directory) << c.client_path;
+    EXPECT_EQ(InBinFolder(c.client_path), c.in_bin) << c.client_path;
   }
 }
 

@@ -8,7 +8,8 @@
 // Plain text on the streams, never a window: these are for a terminal and a
 // script, and a support desk can copy them from there.
 void ShowText(const std::string& text, TextKind kind) {
-  WriteAll(kind == TextKind::kUsageError ? STDERR_FILENO : STDOUT_FILENO, text.data(), text.size());
+  const bool to_error = kind == TextKind::kUsageError || kind == TextKind::kNote;
+  WriteAll(to_error ? STDERR_FILENO : STDOUT_FILENO, text.data(), text.size());
 }
 
 const UsagePlatform& PlatformUsage() {

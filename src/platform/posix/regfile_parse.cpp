@@ -9,12 +9,9 @@
 #include "platform/posix/regfile.h"
 #include "platform/posix/regfile_syntax.h"
 #include "platform/text.h"
+#include "platform/text_encoding.h"
 
 namespace {
-
-constexpr std::string_view kUtf16Mark = "\xff\xfe";
-constexpr std::string_view kUtf8Mark = "\xef\xbb\xbf";
-constexpr std::string_view kUtf16BigEndianMark = "\xfe\xff";
 
 std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
@@ -327,11 +324,13 @@ std::string_view StoreBytes(std::string_view text, const std::string& file_name,
                             std::string& converted) {
   std::string why;
   Recoder recoder(converted);
-  if (text.substr(0, 2) == kUtf16Mark) {
-    why = recoder.FromUtf16(text.substr(2));
-  } else if (text.substr(0, 3) == kUtf8Mark) {
-    why = recoder.FromUtf8(text.substr(3));
-  } else if (text.substr(0, 2) == kUtf16BigEndianMark) {
+  const TextEncoding encoding = *EncodingOfStart(text, /*complete=*/true);
+  const size_t mark = ByteOrderMark(encoding).size();
+  if (encoding == TextEncoding::kUtf16Le) {
+    why = recoder.FromUtf16(text.substr(mark));
+  } else if (encoding == TextEncoding::kUtf8) {
+    why = recoder.FromUtf8(text.substr(mark));
+  } else if (encoding == TextEncoding::kUtf16Be) {
     Damaged(file_name, 1, "UTF-16 text in big-endian byte order (only little-endian is read)");
   } else if (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0')) {
     // A NUL in one of the first two bytes and not in the other: the first

@@ -60,6 +60,10 @@ bool WriteToConsole(const std::string& text) {
 // asks a user for. No icon, as in the error box.
 void ShowText(const std::string& text, TextKind kind) {
   const std::string lines = WithCrLf(text);
+  if (kind == TextKind::kNote) {
+    WriteToConsole(lines);
+    return;
+  }
   if (kind == TextKind::kReport && WriteToConsole(lines)) return;
   const std::string caption = ApplicationTitle(ModuleFileName());
   std::string station;

@@ -1,0 +1,47 @@
+#include "association/client_path.h"
+
+#include "platform/exception.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::string_view kBinFolder = "Bin";
+
+// The size of the directory part of `program` without its last folder when
+// that folder is Bin, else std::string_view::npos.
+size_t SizeWithoutBin(std::string_view directory) {
+  const size_t bin_size = kBinFolder.size() + 1;  // "Bin" and its separator
+  if (directory.size() < bin_size + 1) return std::string_view::npos;
+  const size_t bin = directory.size() - bin_size;
+  const bool after_separator = kFileNameSeparators.find(directory[bin - 1]) != std::string::npos;
+  if (!after_separator || !EqualsIgnoreCase(directory.substr(bin, kBinFolder.size()), kBinFolder)) {
+    return std::string_view::npos;
+  }
+  return bin - 1;
+}
+
+}  // namespace
+
+std::string ClientDirectory(std::string_view program) {
+  std::string directory = DirectoryPart(program, kFileNameSeparators);
+  const size_t without_bin = SizeWithoutBin(directory);
+  // The separator before Bin goes, and the one after it stays.
+  if (without_bin != std::string_view::npos) directory.erase(without_bin, kBinFolder.size() + 1);
+  return directory;
+}
+
+bool InBinFolder(std::string_view program) {
+  return SizeWithoutBin(DirectoryPart(program, kFileNameSeparators)) != std::string_view::npos;
+}
+
+std::string ClientFolderNote(const std::string& stored) {
+  if (Trim(stored).empty()) return "";
+  const ProgramSearch search = FindProgram(stored);
+  if (!search.found) return "";
+  const std::string& program = search.found->program;
+  if (InBinFolder(program)) return "";
+  const std::string folder = ClientDirectory(program);
+  return FormatMessage1("The client program %s is not in a folder named Bin", program) +
+         ": the placeholder becomes " + (folder.empty() ? "nothing" : folder);
+}

@@ -1,0 +1,99 @@
+// The search for the placeholder in the text of a configuration file. Letters
+// compare through an upper-case mapping; occurrences are found from left to
+// right, and the search resumes after each one, so replaced text is never
+// searched again.
+#ifndef KOVRA_LAUNCH_PLACEHOLDER_MATCHER_H_
+#define KOVRA_LAUNCH_PLACEHOLDER_MATCHER_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
+#include "launch/rewrite.h"
+
+// Takes the text in order and writes it to a `Copy`, which has
+// Write(const Unit*, size_t) for text and WriteClientDirectory() for an
+// occurrence. Between calls it holds back only the units that may still be
+// the start of an occurrence: at most one unit less than the placeholder.
+template <typename Unit, typename Copy>
+class PlaceholderMatcher {
+ public:
+  // `upper` has one entry per byte value and maps the units below 256; every
+  // other unit is its own upper case. It must outlive the matcher.
+  PlaceholderMatcher(const unsigned char* upper, Copy& copy) : upper_(upper), copy_(copy) {
+    for (size_t i = 0; i < kSize; ++i) pattern_[i] = Key(static_cast<Unit>(kPlaceholder[i]));
+  }
+
+  // Whether an occurrence can begin at `c`.
+  bool Starts(Unit c) const { return Key(c) == pattern_[0]; }
+  // Whether `c` can be a unit of an occurrence.
+  bool InPlaceholder(Unit c) const {
+    return std::find(pattern_, pattern_ + kSize, Key(c)) != pattern_ + kSize;
+  }
+
+  // Text of any kind.
+  void Text(const Unit* p, const Unit* const end) {
+    while (p < end) {
+      if (held_ != 0) {
+        p = Extend(p, end);
+        continue;
+      }
+      const Unit* const start = std::find_if(p, end, [this](Unit c) { return Starts(c); });
+      if (start != p) copy_.Write(p, static_cast<size_t>(start - p));
+      if (start == end) return;
+      hold_[held_++] = *start;
+      p = start + 1;
+    }
+  }
+  // Text in which no unit can begin an occurrence: all of it goes to the copy
+  // as it is, once what is held is decided.
+  void Plain(const Unit* p, const Unit* const end) {
+    while (held_ != 0 && p < end) p = Extend(p, end);
+    if (p < end) copy_.Write(p, static_cast<size_t>(end - p));
+  }
+  // The end of the text: what is held is too short for an occurrence.
+  void Finish() {
+    while (held_ != 0) Release();
+  }
+
+ private:
+  static constexpr size_t kSize = kPlaceholder.size();
+  using Lane = std::make_unsigned_t<Unit>;
+
+  unsigned Key(Unit c) const {
+    const auto value = static_cast<Lane>(c);
+    return value < 256 ? unsigned{upper_[value]} : unsigned{value};
+  }
+
+  // With units held, goes on with the units from `p` as long as they follow
+  // the placeholder, and returns the first unit it did not take.
+  const Unit* Extend(const Unit* p, const Unit* const end) {
+    while (p < end && held_ < kSize && Key(*p) == pattern_[held_]) hold_[held_++] = *p++;
+    if (held_ == kSize) {
+      held_ = 0;
+      copy_.WriteClientDirectory();
+    } else if (p < end) {
+      Release();
+    }
+    return p;
+  }
+
+  // No occurrence begins at the first unit held: it is text, and the search
+  // resumes at the unit after it.
+  void Release() {
+    Unit rest[kSize];
+    const size_t rest_size = held_ - 1;
+    std::copy(hold_ + 1, hold_ + held_, rest);
+    held_ = 0;
+    copy_.Write(hold_, 1);
+    Text(rest, rest + rest_size);
+  }
+
+  const unsigned char* const upper_;
+  Copy& copy_;
+  unsigned pattern_[kSize];
+  Unit hold_[kSize] = {};
+  size_t held_ = 0;
+};
+
+#endif  // KOVRA_LAUNCH_PLACEHOLDER_MATCHER_H_
