@@ -24,7 +24,9 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // Reads up to `size` bytes and returns how many; 0 at the end of the file.
-  // Throws Exception "Cannot read file %s" on a read error.
+  // Throws Exception "Cannot read file %s: <why>" on a read error, and when
+  // a regular file ends before the size it had when it was opened ("...: it
+  // changed while it was read").
   size_t Read(char* buffer, size_t size);
 
  private:

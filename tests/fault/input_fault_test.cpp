@@ -5,6 +5,7 @@
 // defines, or a clear report.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "fault_support.h"
+#include "association/client_path.h"
 #include "launch/rewrite.h"
 #include "platform/posix/fd.h"
 #include "platform/text.h"
@@ -130,7 +132,7 @@ TEST(OddInput, DevicesPipesAndFilesWhoseReadFails) {
     // Reading a process's memory from address 0 fails, for root as well.
     InputBox input;
     const RunResult run = input.box.Run({"/proc/self/mem"});
-    EXPECT_EQ(run.error_output, kHeading + "Cannot read file /proc/self/mem\n");
+    EXPECT_EQ(run.error_output, kHeading + "Cannot read file /proc/self/mem: Input/output error\n");
     EXPECT_FALSE(std::filesystem::exists(CopyPath(input.box, "mem")));
     EXPECT_EQ(NamesStartingWith(input.box.temp_dir(), ".kovra-"), std::vector<std::string>{});
     EXPECT_FALSE(input.box.ClientStarted());
@@ -195,6 +197,48 @@ TEST(OddInput, PipesAreReadToTheirEnd) {
   }
 }
 
+// A pipe whose writer sends pieces of 1 to 37 bytes, each read before the
+// next is sent, as a network share or a slow program hands a file over: the
+// copy is the whole-text rewrite in every form, whatever the joints cut (a
+// UTF-16 unit, the mark, a CR LF, a placeholder).
+TEST(OddInput, PipesInSmallPiecesGiveTheWholeRewriteInEveryForm) {
+  std::string text;
+  for (int i = 0; text.size() < 8000; ++i) {
+    text += "-line=" + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r") +
+            kPlaceholderText + "\\Bin" + (i % 5 == 0 ? "%" : "") + "\r\n";
+  }
+  for (const TextEncoding encoding : {TextEncoding::kSingleByte, TextEncoding::kUtf8,
+                                      TextEncoding::kUtf16Le, TextEncoding::kUtf16Be}) {
+    const std::string content = std::string(ByteOrderMark(encoding)) + InEncoding(encoding, text);
+    InputBox input;
+    const Sandbox& box = input.box;
+    const std::string pipe = box.path("Pipe.kovra");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    std::thread write_pieces([&] {
+      size_t size = 1;
+      for (size_t at = 0; at < content.size(); at += size, size = size % 37 + 1) {
+        WriteAll(writer, content.data() + at, std::min(size, content.size() - at));
+        // The launch takes this piece alone before the next one comes.
+        int waiting = 1;
+        while (ioctl(writer, FIONREAD, &waiting) == 0 && waiting > 0) usleep(20);
+      }
+      close(writer);
+    });
+    const RunResult run = box.Run({pipe});
+    write_pieces.join();
+    const unsigned char* upper = encoding == TextEncoding::kSingleByte ? AnsiUpperCaseTable()
+                                                                       : AsciiUpperCaseTable();
+    EXPECT_EQ(run.error_output, "");
+    EXPECT_TRUE(box.ClientCopy() ==
+                RewriteConfiguration(encoding, content, InEncoding(encoding, input.ClientDir()),
+                                     upper))
+        << "the copy of a file in the form " << static_cast<int>(encoding)
+        << " differs from the whole-text rewrite";
+  }
+}
+
 // A file that another program appends to as fast as the launch reads it, as
 // `yes >> file` does: the launch still ends, and its copy is the file as it
 // stood when the launch opened it. (Without an end, the copy would grow until
@@ -220,6 +264,25 @@ TEST(OddInput, FileThatGrowsAsFastAsItIsReadEnds) {
   EXPECT_EQ(copy.size(), expected.size());
   EXPECT_TRUE(copy == expected) << "the copy is not the file as it was opened";
   EXPECT_TRUE(box.ClientStarted());
+}
+
+// A file cut short while the launch reads it (another program rewrites it in
+// place): no copy of its first part, and no start.
+TEST(OddInput, FileThatShrinksWhileItIsReadIsReported) {
+  InputBox input;
+  const Sandbox& box = input.box;
+  const std::string config = box.path("Shrinking.kovra");
+  WriteBytes(config, std::string(4 << 20, 'x') + "\n");
+  const RunResult run =
+      box.Run({"LD_PRELOAD=" GROW_SHIM_PATH, "KOVRA_GROW=" + config, "KOVRA_SHRINK_TO=100000",
+               KOVRA_CONFIG_PATH, config},
+              "/usr/bin/env");
+  ASSERT_EQ(std::filesystem::file_size(config), 100000u) << "the file was not cut";
+  EXPECT_EQ(run.error_output,
+            kHeading + "Cannot read file " + config + ": it changed while it was read\n");
+  EXPECT_FALSE(std::filesystem::exists(CopyPath(box, "Shrinking.kovra")));
+  EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), std::vector<std::string>{});
+  EXPECT_FALSE(box.ClientStarted());
 }
 
 // A 1 GiB file of short lines with placeholders, and a single line of 100 MB:

@@ -88,11 +88,18 @@ size_t InputFile::Read(char* buffer, size_t size) {
   }
   for (;;) {
     const ssize_t n = read(impl_->fd.get(), buffer, size);
+    // A regular file that ends before the size it had when it was opened
+    // was cut short while it was read: a copy of its first part would start
+    // the client with a configuration that nobody wrote.
+    if (n == 0 && impl_->bounded && size > 0) {
+      throw Exception(
+          FormatMessage1("Cannot read file %s", impl_->name) + ": it changed while it was read");
+    }
     if (n >= 0) {
       impl_->left -= n;
       return static_cast<size_t>(n);
     }
-    if (errno != EINTR) throw Exception(FormatMessage1("Cannot read file %s", impl_->name));
+    if (errno != EINTR) throw PosixError("Cannot read file %s", impl_->name, errno);
   }
 }
 
