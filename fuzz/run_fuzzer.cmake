@@ -13,6 +13,14 @@ execute_process(
     -print_final_stats=1 -artifact_prefix=${SCRATCH}/artifacts/ ${SCRATCH}/corpus
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
+  # The failing input goes into the log as escaped bytes, so that a failure
+  # seen only in CI can be reproduced from its log: printf '<bytes>' > input.
   file(GLOB found ${SCRATCH}/artifacts/*)
-  message(FATAL_ERROR "${FUZZER} failed (${result}); the input: ${found}")
+  set(shown "")
+  foreach(artifact IN LISTS found)
+    file(READ ${artifact} hex HEX)
+    string(REGEX REPLACE "(..)" "\\\\x\\1" escaped "${hex}")
+    string(APPEND shown "\n  ${artifact}:\n  ${escaped}")
+  endforeach()
+  message(FATAL_ERROR "${FUZZER} failed (${result}); the input:${shown}")
 endif()
