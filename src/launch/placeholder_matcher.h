@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "launch/line_rule.h"
 #include "launch/rewrite.h"
 
 // Takes the text in order and writes it to a `Copy`, which has
@@ -22,6 +23,8 @@ class PlaceholderMatcher {
   // other unit is its own upper case. It must outlive the matcher.
   PlaceholderMatcher(const unsigned char* upper, Copy& copy) : upper_(upper), copy_(copy) {
     for (size_t i = 0; i < kSize; ++i) pattern_[i] = Key(static_cast<Unit>(kPlaceholder[i]));
+    line_units_match_ = InPlaceholder(Unit{'\0'}) || InPlaceholder(Unit{'\r'}) ||
+                        InPlaceholder(Unit{'\n'});
   }
 
   // Whether an occurrence can begin at `c`.
@@ -45,11 +48,24 @@ class PlaceholderMatcher {
       p = start + 1;
     }
   }
-  // Text in which no unit can begin an occurrence: all of it goes to the copy
-  // as it is, once what is held is decided.
+  // Text in which no unit can begin an occurrence, with nothing held: it goes
+  // to the copy as it is.
   void Plain(const Unit* p, const Unit* const end) {
+    copy_.Write(p, static_cast<size_t>(end - p));
+  }
+  bool Holding() const { return held_ != 0; }
+  // With something held, takes units of the file from `p` on until the hold
+  // is decided, and returns the first unit it did not take. It stops before
+  // a NUL, CR or LF, which the file's line rule must see first.
+  const Unit* Decide(const Unit* p, const Unit* end) {
+    // Where no line unit can be part of an occurrence, one ends it as any
+    // other unit that does not follow the placeholder does.
+    if (line_units_match_) {
+      end = std::find_if(p, p + std::min(kSize - held_, static_cast<size_t>(end - p)),
+                         LineRule<Unit>::IsLineUnit);
+    }
     while (held_ != 0 && p < end) p = Extend(p, end);
-    if (p < end) copy_.Write(p, static_cast<size_t>(end - p));
+    return p;
   }
   // The end of the text: what is held is too short for an occurrence.
   void Finish() {
@@ -68,14 +84,19 @@ class PlaceholderMatcher {
   // With units held, goes on with the units from `p` as long as they follow
   // the placeholder, and returns the first unit it did not take.
   const Unit* Extend(const Unit* p, const Unit* const end) {
-    while (p < end && held_ < kSize && Key(*p) == pattern_[held_]) hold_[held_++] = *p++;
-    if (held_ == kSize) {
+    const size_t wanted = std::min(kSize - held_, static_cast<size_t>(end - p));
+    const unsigned* const pattern = pattern_ + held_;
+    size_t n = 0;
+    while (n < wanted && Key(p[n]) == pattern[n]) ++n;
+    if (held_ + n == kSize) {
       held_ = 0;
       copy_.WriteClientDirectory();
-    } else if (p < end) {
-      Release();
+      return p + n;
     }
-    return p;
+    std::copy(p, p + n, hold_ + held_);
+    held_ += n;
+    if (p + n < end) Release();
+    return p + n;
   }
 
   // No occurrence begins at the first unit held: it is text, and the search
@@ -92,6 +113,7 @@ class PlaceholderMatcher {
   const unsigned char* const upper_;
   Copy& copy_;
   unsigned pattern_[kSize];
+  bool line_units_match_;  // a NUL, CR or LF compares equal to a unit of it
   Unit hold_[kSize] = {};
   size_t held_ = 0;
 };

@@ -53,6 +53,30 @@ class CopyWriter {
     }
   }
   void WriteClientDirectory() { Write(client_dir_.data(), client_dir_.size()); }
+  // Write of a CR LF.
+  void WriteLineEnd() {
+    if (split_again_ || output_size_ - used_ < 2) return Write(LineRule<Unit>::kCrLf, 2);
+    output_[used_++] = Unit{'\r'};
+    output_[used_++] = Unit{'\n'};
+  }
+  // Writes the run of text from `p` up to the next unit that `scanner` finds
+  // and returns that unit: as Write(p, scanner.Next(p, end) - p), in one pass.
+  const Unit* WriteToNext(const UnitScanner<Unit>& scanner, const Unit* p, const Unit* end) {
+    if (split_again_) {
+      const Unit* const next = scanner.Next(p, end);
+      Write(p, static_cast<size_t>(next - p));
+      return next;
+    }
+    for (;;) {
+      const size_t room = output_size_ - used_;
+      const Unit* const stop = p + std::min(room, static_cast<size_t>(end - p));
+      const Unit* const next = scanner.CopyToNext(p, stop, output_.get() + used_);
+      used_ += static_cast<size_t>(next - p);
+      if (used_ == output_size_) sink_(output_.get(), std::exchange(used_, 0));
+      if (next != stop || stop == end) return next;
+      p = next;
+    }
+  }
   // Units of the copy that are no text of it: the byte-order mark.
   void PutMark(std::basic_string_view<Unit> mark) { Put(mark.data(), mark.size()); }
   void Finish() {
@@ -64,6 +88,11 @@ class CopyWriter {
 
  private:
   void Put(const Unit* p, size_t size) {
+    if (size < output_size_ - used_) {
+      std::memcpy(output_.get() + used_, p, size * sizeof(Unit));
+      used_ += size;
+      return;
+    }
     while (size > 0) {
       const size_t part = std::min(size, output_size_ - used_);
       std::memcpy(output_.get() + used_, p, part * sizeof(Unit));
@@ -107,27 +136,43 @@ class UnitRewrite {
               UnitSink<Unit> sink, size_t output_units)
       : copy_(client_dir, CopyNeedsSplitting(client_dir, upper), std::move(sink), output_units),
         matcher_(upper, copy_),
-        scanner_(UnitsThatMatter(matcher_)) {}
+        scanner_(UnitsThatMatter(matcher_)),
+        line_end_is_plain_(!matcher_.Starts(Unit{'\r'}) && !matcher_.Starts(Unit{'\n'})) {}
 
+  // The text between the units that matter reaches the matcher in runs. While
+  // the matcher holds the start of a possible placeholder, it takes the next
+  // units itself, up to the next line unit, which goes to the line rule first.
   void Feed(const Unit* p, const Unit* const end) {
     while (p < end && !Done()) {
-      const Unit* const unit = scanner_.Next(p, end);
-      if (unit != p) {
+      if (matcher_.Holding()) {
+        const Unit* const taken = matcher_.Decide(p, end);
+        if (taken != p) {
+          file_lines_.Text();
+          p = taken;
+          continue;
+        }
+      } else if (const Unit* const text_end = copy_.WriteToNext(scanner_, p, end); text_end != p) {
+        // With nothing held, the text that passes the line rule and the
+        // matcher unchanged goes to the copy as it is.
         file_lines_.Text();
-        matcher_.Plain(p, unit);
+        p = text_end;
       }
-      if (unit == end) return;
-      if (!LineRule<Unit>::IsLineUnit(*unit)) {
+      if (p == end) return;
+      // A unit that matters: a line unit, or a possible start.
+      if (!LineRule<Unit>::IsLineUnit(*p)) {
         file_lines_.Text();
-        matcher_.Text(unit, unit + 1);
-      } else if (file_lines_.EndsLine(*unit)) {
-        matcher_.Text(LineRule<Unit>::kCrLf, LineRule<Unit>::kCrLf + 2);
+        matcher_.Text(p, p + 1);
+      } else if (file_lines_.EndsLine(*p)) {
+        JoinLineEnd();
+        // The LF of a CR LF, which the line rule takes as nothing, without a
+        // search for it.
+        if (end - p >= 2 && p[0] == Unit{'\r'} && p[1] == Unit{'\n'}) file_lines_.EndsLine(*++p);
       }
-      p = unit + 1;
+      ++p;
     }
   }
   void Finish() {
-    if (file_lines_.Close()) matcher_.Text(LineRule<Unit>::kCrLf, LineRule<Unit>::kCrLf + 2);
+    if (file_lines_.Close()) JoinLineEnd();
     matcher_.Finish();
     copy_.Finish();
   }
@@ -136,6 +181,13 @@ class UnitRewrite {
 
  private:
   using Matcher = PlaceholderMatcher<Unit, CopyWriter<Unit>>;
+
+  // The CR LF that ends a line of the file, into the joined text.
+  void JoinLineEnd() {
+    const Unit* const crlf = LineRule<Unit>::kCrLf;
+    if (!matcher_.Holding() && line_end_is_plain_) return copy_.WriteLineEnd();
+    matcher_.Text(crlf, crlf + 2);
+  }
 
   // The units looked at one by one: the line units, and the units that can
   // begin the placeholder. Every other unit is text that both the line rule
@@ -152,6 +204,7 @@ class UnitRewrite {
   CopyWriter<Unit> copy_;
   Matcher matcher_;
   const UnitScanner<Unit> scanner_;
+  const bool line_end_is_plain_;  // neither CR nor LF can begin the placeholder
   LineRule<Unit> file_lines_;
 };
 

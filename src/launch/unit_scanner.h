@@ -35,13 +35,29 @@ class UnitScanner {
       while (static_cast<size_t>(end - p) >= kLanes) {
         Word x;
         std::memcpy(&x, p, sizeof x);
-        const Word found = Zeros(x ^ needles_[0]) | Zeros(x ^ needles_[1]) |
-                           Zeros(x ^ needles_[2]) | Zeros(x ^ needles_[3]);
-        if (found != 0) return p + std::countr_zero(found) / kLaneBits;
+        if (const Word found = Found(x); found != 0) return p + std::countr_zero(found) / kLaneBits;
         p += kLanes;
       }
     }
     while (p < end && !Matters(*p)) ++p;
+    return p;
+  }
+
+  // Next, copying the units before the one found to `out`, which has room
+  // for `end - p` units. Units after it may be written to `out` too: they
+  // stand where the copy goes on, and are overwritten.
+  const Unit* CopyToNext(const Unit* p, const Unit* const end, Unit* out) const {
+    if (use_words_) {
+      while (static_cast<size_t>(end - p) >= kLanes) {
+        Word x;
+        std::memcpy(&x, p, sizeof x);
+        std::memcpy(out, &x, sizeof x);
+        if (const Word found = Found(x); found != 0) return p + std::countr_zero(found) / kLaneBits;
+        p += kLanes;
+        out += kLanes;
+      }
+    }
+    while (p < end && !Matters(*p)) *out++ = *p++;
     return p;
   }
 
@@ -61,6 +77,10 @@ class UnitScanner {
   // lane can mark lanes above it too, but the lowest mark is always exact,
   // and only the lowest is used.
   static constexpr Word Zeros(Word x) { return (x - kOnes) & ~x & kHighs; }
+  Word Found(Word x) const {
+    return Zeros(x ^ needles_[0]) | Zeros(x ^ needles_[1]) | Zeros(x ^ needles_[2]) |
+           Zeros(x ^ needles_[3]);
+  }
 
   bool Matters(Unit c) const {
     const auto value = static_cast<Lane>(c);
