@@ -78,7 +78,9 @@ class CopyWriter {
     }
   }
   // Units of the copy that are no text of it: the byte-order mark.
-  void PutMark(std::basic_string_view<Unit> mark) { Put(mark.data(), mark.size()); }
+  void PutMark(std::basic_string_view<Unit> mark) {
+    if (!mark.empty()) Put(mark.data(), mark.size());
+  }
   void Finish() {
     if (split_again_ && lines_.Close()) Put(LineRule<Unit>::kCrLf, 2);
     if (used_ != 0) sink_(output_.get(), std::exchange(used_, 0));
