@@ -48,11 +48,6 @@ class PlaceholderMatcher {
       p = start + 1;
     }
   }
-  // Text in which no unit can begin an occurrence, with nothing held: it goes
-  // to the copy as it is.
-  void Plain(const Unit* p, const Unit* const end) {
-    copy_.Write(p, static_cast<size_t>(end - p));
-  }
   bool Holding() const { return held_ != 0; }
   // With something held, takes units of the file from `p` on until the hold
   // is decided, and returns the first unit it did not take. It stops before

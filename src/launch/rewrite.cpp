@@ -160,7 +160,7 @@ class UnitRewrite {
         p = text_end;
       }
       if (p == end) return;
-      // A unit that matters: a line unit, or a possible start.
+      // A line unit, a possible start, or the unit that ended a hold.
       if (!LineRule<Unit>::IsLineUnit(*p)) {
         file_lines_.Text();
         matcher_.Text(p, p + 1);
