@@ -55,9 +55,11 @@ class CopyWriter {
   void WriteClientDirectory() { Write(client_dir_.data(), client_dir_.size()); }
   // Write of a CR LF.
   void WriteLineEnd() {
-    if (split_again_ || output_size_ - used_ < 2) return Write(LineRule<Unit>::kCrLf, 2);
-    output_[used_++] = Unit{'\r'};
-    output_[used_++] = Unit{'\n'};
+    const size_t used = used_;
+    if (split_again_ || output_size_ - used < 2) return Write(LineRule<Unit>::kCrLf, 2);
+    output_[used] = Unit{'\r'};
+    output_[used + 1] = Unit{'\n'};
+    used_ = used + 2;
   }
   // Writes the run of text from `p` up to the next unit that `scanner` finds
   // and returns that unit: as Write(p, scanner.Next(p, end) - p), in one pass.
