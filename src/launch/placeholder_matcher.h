@@ -23,8 +23,8 @@ class PlaceholderMatcher {
   // other unit is its own upper case. It must outlive the matcher.
   PlaceholderMatcher(const unsigned char* upper, Copy& copy) : upper_(upper), copy_(copy) {
     for (size_t i = 0; i < kSize; ++i) pattern_[i] = Key(static_cast<Unit>(kPlaceholder[i]));
-    line_units_match_ = InPlaceholder(Unit{'\0'}) || InPlaceholder(Unit{'\r'}) ||
-                        InPlaceholder(Unit{'\n'});
+    line_units_match_ =
+        InPlaceholder(Unit{'\0'}) || InPlaceholder(Unit{'\r'}) || InPlaceholder(Unit{'\n'});
   }
 
   // Whether an occurrence can begin at `c`.

@@ -220,7 +220,9 @@ class ByteText final : public ConfigurationRewriter::Pass {
       : mark_left_(mark.size()),
         rewrite_(
             client_dir, upper,
-            [sink = std::move(sink)](const char* p, size_t size) { sink({p, size}); },
+            [sink = std::move(sink)](const char* p, size_t size) {
+              sink({p, size});
+            },
             std::max<size_t>(output_size, 1)) {
     rewrite_.PutMark(mark);
   }
@@ -351,8 +353,8 @@ ConfigurationRewriter::ConfigurationRewriter(TextEncoding encoding, std::string_
     pass_ = std::make_unique<Utf16Text>(encoding == TextEncoding::kUtf16Be, client_dir, upper,
                                         std::move(sink), output_size);
   } else {
-    pass_ = std::make_unique<ByteText>(ByteOrderMark(encoding), client_dir, upper,
-                                       std::move(sink), output_size);
+    pass_ = std::make_unique<ByteText>(ByteOrderMark(encoding), client_dir, upper, std::move(sink),
+                                       output_size);
   }
 }
 

@@ -59,7 +59,8 @@ TEST(Register, AClientOutsideABinFolderIsNamedWithItsFolder) {
     EXPECT_EQ(run.exit_code, 0) << c.label;
     EXPECT_EQ(run.error_output, c.note ? "The client program " + client +
                                              " is not in a folder named Bin: the placeholder "
-                                             "becomes " + folder + "\n"
+                                             "becomes " +
+                                             folder + "\n"
                                        : "")
         << c.label;
     const RunResult status = box.Run({"/status"});

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "fault_support.h"
 #include "association/client_path.h"
+#include "fault_support.h"
 #include "launch/rewrite.h"
 #include "platform/posix/fd.h"
 #include "platform/text.h"
@@ -204,7 +204,10 @@ TEST(OddInput, PipesAreReadToTheirEnd) {
 TEST(OddInput, PipesInSmallPiecesGiveTheWholeRewriteInEveryForm) {
   std::string text;
   for (int i = 0; text.size() < 8000; ++i) {
-    text += "-line=" + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r") +
+    text += "-line=" + std::to_string(i) +
+            (i % 3 == 0   ? "\r\n"
+             : i % 3 == 1 ? "\n"
+                          : "\r") +
             kPlaceholderText + "\\Bin" + (i % 5 == 0 ? "%" : "") + "\r\n";
   }
   for (const TextEncoding encoding : {TextEncoding::kSingleByte, TextEncoding::kUtf8,
@@ -228,12 +231,12 @@ TEST(OddInput, PipesInSmallPiecesGiveTheWholeRewriteInEveryForm) {
     });
     const RunResult run = box.Run({pipe});
     write_pieces.join();
-    const unsigned char* upper = encoding == TextEncoding::kSingleByte ? AnsiUpperCaseTable()
-                                                                       : AsciiUpperCaseTable();
+    const unsigned char* upper =
+        encoding == TextEncoding::kSingleByte ? AnsiUpperCaseTable() : AsciiUpperCaseTable();
     EXPECT_EQ(run.error_output, "");
-    EXPECT_TRUE(box.ClientCopy() ==
-                RewriteConfiguration(encoding, content, InEncoding(encoding, input.ClientDir()),
-                                     upper))
+    EXPECT_TRUE(box.ClientCopy() == RewriteConfiguration(encoding, content,
+                                                         InEncoding(encoding, input.ClientDir()),
+                                                         upper))
         << "the copy of a file in the form " << static_cast<int>(encoding)
         << " differs from the whole-text rewrite";
   }
@@ -273,10 +276,9 @@ TEST(OddInput, FileThatShrinksWhileItIsReadIsReported) {
   const Sandbox& box = input.box;
   const std::string config = box.path("Shrinking.kovra");
   WriteBytes(config, std::string(4 << 20, 'x') + "\n");
-  const RunResult run =
-      box.Run({"LD_PRELOAD=" GROW_SHIM_PATH, "KOVRA_GROW=" + config, "KOVRA_SHRINK_TO=100000",
-               KOVRA_CONFIG_PATH, config},
-              "/usr/bin/env");
+  const RunResult run = box.Run({"LD_PRELOAD=" GROW_SHIM_PATH, "KOVRA_GROW=" + config,
+                                 "KOVRA_SHRINK_TO=100000", KOVRA_CONFIG_PATH, config},
+                                "/usr/bin/env");
   ASSERT_EQ(std::filesystem::file_size(config), 100000u) << "the file was not cut";
   EXPECT_EQ(run.error_output,
             kHeading + "Cannot read file " + config + ": it changed while it was read\n");

@@ -86,15 +86,16 @@ TEST(RewriteAtJoints, EveryTokenAtEveryOffsetAroundAJoint) {
                {std::vector<size_t>{piece}, std::vector<size_t>{piece, piece + 1, 1}}) {
             // The launch's own output size, and a tiny one that the copy
             // fills over and over.
-            for (const size_t output_size : {ConfigurationRewriter::kDefaultOutputSize, size_t{7}}) {
+            for (const size_t output_size :
+                 {ConfigurationRewriter::kDefaultOutputSize, size_t{7}}) {
               bool bad_output = false;
               const std::string copy = OnePassRewrite(encoding, file, dir, UpperFor(encoding),
                                                       sizes, output_size, &bad_output);
               if ((copy != expected || bad_output) && ++failures <= 5) {
                 ADD_FAILURE() << Name(encoding) << ", " << token.label << " " << offset
                               << " units before the joint, pieces of " << sizes.size()
-                              << " sizes from " << piece << ", output of " << output_size
-                              << ": " << testing::PrintToString(copy) << " against "
+                              << " sizes from " << piece << ", output of " << output_size << ": "
+                              << testing::PrintToString(copy) << " against "
                               << testing::PrintToString(expected);
               }
             }
@@ -112,9 +113,8 @@ TEST(RewriteAtJoints, TheLaunchCopyAcrossTheLaunchsReads) {
   const std::string config = folder / "Prod.kovra";
   const std::string copy = folder / "AxaptaStart.Prod.kovra";
   for (const TextEncoding encoding : kEncodings) {
-    const size_t unit = encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be
-                            ? 2
-                            : 1;
+    const size_t unit =
+        encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be ? 2 : 1;
     const size_t mark = ByteOrderMark(encoding).size();
     for (const Token& token : {kTokens[0], kTokens[2], kTokens[5], kTokens[8]}) {
       for (const size_t read : {size_t{64 * 1024}, size_t{1024 * 1024}}) {
@@ -124,9 +124,9 @@ TEST(RewriteAtJoints, TheLaunchCopyAcrossTheLaunchsReads) {
           const std::string file = FileWith(encoding, token.text, joint, offset);
           WriteBytes(config, file);
           WriteLaunchCopy(config, copy, kDir);
-          EXPECT_EQ(ReadBytes(copy), RewriteConfiguration(encoding, file,
-                                                           InEncoding(encoding, kDir),
-                                                           UpperFor(encoding)))
+          EXPECT_EQ(
+              ReadBytes(copy),
+              RewriteConfiguration(encoding, file, InEncoding(encoding, kDir), UpperFor(encoding)))
               << Name(encoding) << ", " << token.label << " " << offset
               << " units before the read of " << read;
         }

@@ -146,8 +146,8 @@ std::string OnePassRewrite(TextEncoding encoding, std::string_view content,
       output_size);
   size_t at = 0;
   for (size_t i = 0; at < content.size() && !rewriter.Done(); ++i) {
-    const size_t size = std::min(std::max<size_t>(piece_sizes[i % piece_sizes.size()], 1),
-                                 content.size() - at);
+    const size_t size =
+        std::min(std::max<size_t>(piece_sizes[i % piece_sizes.size()], 1), content.size() - at);
     const std::unique_ptr<char[]> piece(new char[size]);
     std::copy_n(content.data() + at, size, piece.get());
     rewriter.Feed(std::string_view(piece.get(), size));
