@@ -23,7 +23,13 @@ namespace {
 // It throws before anything is written, because a copy must never hold a
 // corrupted folder.
 std::string ClientDirectoryIn(TextEncoding encoding, const std::string& client_dir) {
-  if (encoding == TextEncoding::kSingleByte) return client_dir;
+  // The client reads a single-byte file in the system's legacy code page.
+  if (encoding == TextEncoding::kSingleByte) {
+    if (std::optional<std::string> bytes = SingleBytePathForm(client_dir)) return *bytes;
+    throw Exception(FormatMessage1("Cannot write the client folder %s into this configuration "
+                                   "file: it has no form in the system's code page",
+                                   client_dir));
+  }
   if (encoding == TextEncoding::kUtf8) {
     if (std::optional<std::string> utf8 = SystemTextToUtf8(client_dir)) return *utf8;
   } else if (std::optional<std::u16string> utf16 = SystemTextToUtf16(client_dir)) {
@@ -39,8 +45,8 @@ std::string ClientDirectoryIn(TextEncoding encoding, const std::string& client_d
 // memory for a file of any size. The file's first bytes give its encoding.
 // The function reads them and converts the client directory before it opens
 // the copy, so a failure there leaves an old copy as it was.
-void WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
-                     const std::string& client_dir) {
+std::string WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
+                            const std::string& client_dir) {
   InputFile input(config_path);
   char buffer[64 * 1024];
   size_t n = 0;
@@ -64,7 +70,7 @@ void WriteLaunchCopy(const std::string& config_path, const std::string& copy_pat
     n = input.Read(buffer, sizeof buffer);
   }
   rewriter.Finish();
-  output.Commit();
+  return output.Commit();
 }
 
 namespace {
@@ -105,7 +111,7 @@ void StartAxapta() {
     const std::string copy_path =
         temp_dir + "AxaptaStart." + FileNamePart(config_path, kFileNameSeparators);
 
-    WriteLaunchCopy(config_path, copy_path, client_dir);
+    const std::string written = WriteLaunchCopy(config_path, copy_path, client_dir);
 
     if (Trim(client_path).empty()) throw NoClient("No client program is registered");
     // The report names the client path as it was stored.
@@ -117,7 +123,14 @@ void StartAxapta() {
     // The client gets the stored switches as they stand, then the copy as one
     // argument that no file name can break out of.
     ProgramAndArguments start = *search.found;
-    const std::string copy_argument = QuoteArgument(copy_path);
+    // The client reads its command line in the legacy code page.
+    const std::optional<std::string> legacy_copy = LegacyCommandLinePath(written);
+    if (!legacy_copy) {
+      throw Exception(FormatMessage1("Cannot hand the launch copy %s to the client: its path has "
+                                     "no form in the system's code page",
+                                     written));
+    }
+    const std::string copy_argument = QuoteArgument(*legacy_copy);
     start.arguments =
         start.arguments.empty() ? copy_argument : start.arguments + " " + copy_argument;
     RunProgram(start, kShowNormal);

@@ -12,10 +12,11 @@
 void StartAxapta();
 
 // Reads `config_path` and writes its launch copy to `copy_path`, with every
-// placeholder replaced by `client_dir`. Throws Exception when a file cannot
-// be read or written, or when `client_dir` cannot be written in the file's
-// encoding.
-void WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
-                     const std::string& client_dir);
+// placeholder replaced by `client_dir`, and returns where the copy is: at
+// `copy_path`, or at a fresh name beside it when a running client holds that
+// one (OutputFile::Commit). Throws Exception when a file cannot be read or
+// written, or when `client_dir` cannot be written in the file's encoding.
+std::string WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
+                            const std::string& client_dir);
 
 #endif  // KOVRA_LAUNCH_LAUNCH_H_

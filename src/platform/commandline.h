@@ -43,7 +43,7 @@ std::string SwitchText(std::string_view rest);
 // Each platform's half of CaptureCommandLine: the process's arguments,
 // argument 0 included. The native build keeps argv as the system hands it
 // over, because the shell has split it already. The Windows build ignores
-// argv and splits GetCommandLineA by SplitCommandLine.
+// argv and splits GetCommandLineW (as UTF-8) by SplitCommandLine.
 std::vector<std::string> PlatformArguments(int argc, char** argv);
 // Each platform's half of ParamRest, given what PlatformArguments returned.
 std::string PlatformRest(const std::vector<std::string>& arguments, int index);

@@ -8,7 +8,8 @@
 // Shows `text` unchanged under `caption` and waits until the user presses
 // OK. Where nobody can see a window, the report goes elsewhere and nothing
 // waits:
-// - On Windows the box is MessageBoxA. When the program's window station is
+// - On Windows the box is MessageBoxW, with a line that is too wide for
+//   the screen broken after a separator. When the program's window station is
 //   not visible (a service, an installer's deferred action), the report goes
 //   to the Application event log instead, as one error entry
 //   "caption: text".

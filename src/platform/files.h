@@ -8,7 +8,8 @@
 #include <string>
 
 // A file open for reading. Others may read it while it is open. On Windows
-// nobody may write it while it is open. On Linux a regular file is read only
+// nobody may write it while it is open, and a file that ends before the size
+// it had when it was opened fails to read. On Linux a regular file is read only
 // as far as it reached when it was opened, so a read of a growing file still
 // ends. Pipes, devices and a file that reports itself empty are read to
 // their end.
@@ -41,8 +42,12 @@ class InputFile {
 //   refused. An OutputFile dropped without Commit leaves nothing new at the
 //   target. A signal that ends the process (SIGINT, SIGTERM, SIGHUP) removes
 //   the private name first; then the process ends as the signal says.
-// - On Windows the target is created or truncated, and opened without
-//   sharing.
+// - On Windows the file is written under a private name beside the target,
+//   shared with nobody, and Commit moves it into place. An OutputFile
+//   dropped without Commit removes the private name and leaves the target
+//   as it was. When another program holds the target open (a client that
+//   still reads its copy), Commit puts the file at a fresh name beside it,
+//   "name (2).ext" and on, instead.
 // Each failure names the file and gives the reason after a colon: the
 // system's own text ("Cannot create file %s: Permission denied"), or what
 // stands in the way ("...: a symbolic link is in its place").
@@ -56,9 +61,10 @@ class OutputFile {
 
   // Throws Exception "Cannot write file %s: <why>".
   void Write(const char* data, size_t size);
-  // Puts the whole file in place. Throws Exception "Cannot write file %s:
-  // <why>" or "Cannot create file %s: <why>".
-  void Commit();
+  // Puts the whole file in place and returns the name it is at: the target,
+  // or on Windows the fresh name beside it. Throws Exception "Cannot write
+  // file %s: <why>" or "Cannot create file %s: <why>".
+  std::string Commit();
 
  private:
   struct Impl;

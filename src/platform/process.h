@@ -8,7 +8,7 @@
 #include "platform/program_finder.h"
 
 // The running executable's full path, or "" when the system cannot give it
-// whole. Windows asks GetModuleFileNameA with room for 260 characters; Linux
+// whole. Windows asks GetModuleFileNameW with a buffer that grows; Linux
 // reads /proc/self/exe.
 std::string ModuleFileName();
 

@@ -5,7 +5,7 @@
 #include <string>
 
 // Returns a temporary folder of the user's own.
-// - On Windows it is what GetTempPathA gives, with a trailing backslash. The
+// - On Windows it is what GetTempPathW gives, with a trailing backslash. The
 //   buffer grows to the size the call asks for, however long. Throws
 //   Exception "Cannot find the temporary folder" when the system reports
 //   none.

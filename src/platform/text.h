@@ -1,6 +1,5 @@
-// Pure text and path helpers that every build shares. Text is the system's
-// bytes: the ANSI code page on Windows, UTF-8 on Linux. Nothing here converts
-// character sets.
+// Pure text and path helpers that every build shares. Text is UTF-8 on both
+// builds. Nothing here converts character sets.
 #ifndef KOVRA_PLATFORM_TEXT_H_
 #define KOVRA_PLATFORM_TEXT_H_
 
@@ -17,9 +16,9 @@ extern const std::string_view kFileNameSeparators;
 // The separator appended to a directory: '\' on Windows, '/' on Linux.
 extern const char kPathDelimiter;
 
-// The system's upper-case mapping, one entry per byte value. On Windows it is
-// CharUpperBuffA's mapping of the ANSI code page; on Linux it maps the ASCII
-// letters alone.
+// The upper-case mapping of a single-byte file's text, one entry per byte
+// value. On Windows it is CharUpperBuffW's mapping of the ANSI code page's
+// bytes; on Linux it maps the ASCII letters alone.
 const unsigned char* AnsiUpperCaseTable();
 // The upper-case mapping of the ASCII letters alone, one entry per byte
 // value. The rewrite of Unicode text uses it, because the ANSI mapping does

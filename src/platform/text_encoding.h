@@ -1,7 +1,8 @@
-// How text files are encoded: the byte-order marks that announce Unicode, and
-// the conversion of the system's own text into Unicode, for the launch copies
-// of configuration files saved as UTF-16 or UTF-8. The system's text is the
-// ANSI code page on Windows, and UTF-8 on Linux, where paths are UTF-8.
+// How text files are encoded, and the program's own text, UTF-8 on both
+// builds, in the forms that the launch copies of configuration files and the
+// client need: UTF-16 and UTF-8 for files saved as Unicode, and the legacy
+// single-byte form of a path for a single-byte file and for the client's
+// command line.
 #ifndef KOVRA_PLATFORM_TEXT_ENCODING_H_
 #define KOVRA_PLATFORM_TEXT_ENCODING_H_
 
@@ -23,10 +24,22 @@ std::string_view ByteOrderMark(TextEncoding encoding);
 // UTF-16 text as the bytes of `encoding`, one of the two UTF-16 encodings.
 std::string Utf16Bytes(std::u16string_view text, TextEncoding encoding);
 
-// `text` in UTF-16, or nothing when it has no such form (on Linux: it is not
-// UTF-8).
+// `text` in UTF-16, or nothing when it has no such form (it is not UTF-8).
 std::optional<std::u16string> SystemTextToUtf16(std::string_view text);
 // `text` in UTF-8, or nothing when it has no such form.
 std::optional<std::string> SystemTextToUtf8(std::string_view text);
+
+// The folder or file `path` as the bytes of a single-byte configuration
+// file, which the client reads in the ANSI code page. On Windows that is
+// `path` in the ANSI code page when every letter has its exact form there,
+// else its short (8.3) form when the volume has one and that form has, else
+// nothing: never a look-alike. On Linux it is `path` as it is.
+std::optional<std::string> SingleBytePathForm(const std::string& path);
+
+// A name of the existing file `path` that a client reading its command line
+// in the ANSI code page opens: on Windows `path` itself when it has an exact
+// ANSI form, else its short (8.3) form when that has one, else nothing. On
+// Linux `path` as it is.
+std::optional<std::string> LegacyCommandLinePath(const std::string& path);
 
 #endif  // KOVRA_PLATFORM_TEXT_ENCODING_H_

@@ -110,9 +110,9 @@ TEST_F(WineHostileInput, ForwardSlashesSeparateFoldersInTheCopysName) {
 
 namespace {
 
-// The second line of a report that no client can start, in the ANSI code
-// page that the prefix runs with (1252, where æ is 0xE6).
-constexpr char kChooseClient[] = "\r\nV\xe6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
+// The second line of a report that no client can start, as the robot reads
+// it (UTF-8).
+constexpr char kChooseClient[] = "\r\nV\xC3\xA6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
 
 void StoreClientPath(const std::string& path) {
   ImportRegistry(

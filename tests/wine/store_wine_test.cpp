@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr char kNoClient[] =
     "Fejl - StartAxapta\r\nNo client program is registered\r\n"
-    "V\xe6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
+    "V\xC3\xA6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
 // The command key as REGEDIT4 names it.
 constexpr char kCommandKeyName[] =
     "HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command";

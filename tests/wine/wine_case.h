@@ -77,7 +77,8 @@ class UserTmp {
  private:
   static constexpr char kEnvironmentKey[] = "HKCU\\Environment";
   static void Set(const std::string& data) {
-    ImportRegistry("[HKEY_CURRENT_USER\\Environment]\r\n\"TMP\"=" + data + "\r\n");
+    // In UTF-16, so that a folder of any name comes through.
+    ImportRegistryUnicode("[HKEY_CURRENT_USER\\Environment]\r\n\"TMP\"=" + data + "\r\n");
   }
   std::string old_;
 };

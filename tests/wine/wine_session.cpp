@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+#include "utf16_text.h"
+
 extern char** environ;
 
 namespace {
@@ -186,6 +188,21 @@ void ImportRegistry(const std::string& regedit4_text) {
   RunWine({"reg", "import", WindowsPath(file)});
 }
 
+void ImportRegistryUnicode(const std::string& text) {
+  const std::string file = NewOutputFile() + ".reg";
+  WriteFileBytes(file, "\xFF\xFE" + Utf16LeOf("Windows Registry Editor Version 5.00\r\n\r\n" + text));
+  RunWine({"reg", "import", WindowsPath(file)});
+}
+
+std::string ExportKey(const std::string& key) {
+  const std::string file = NewOutputFile() + ".reg";
+  fs::remove(file);
+  RunWine({"regedit", "/e", WindowsPath(file), key});
+  const std::string bytes = ReadFileBytes(file);
+  if (bytes.rfind("\xFF\xFE", 0) != 0) return "<no export>";
+  return Utf8OfUtf16Le(bytes.substr(2));
+}
+
 std::string QueryValue(const std::string& key, const std::string& name) {
   std::vector<std::string> argv{"reg", "query", key};
   if (name.empty()) {
@@ -271,6 +288,7 @@ Record ReadRecord(const std::string& client_unix) {
     if (key == "arg") record.arguments.push_back(value);
     if (key == "temp") record.temp = value;
     if (key == "show") record.show = value;
+    if (key == "wcmdline") record.wide_command_line = value;
   }
   return record;
 }

@@ -58,6 +58,11 @@ std::string BoxText();
 // reg query shows it ("<missing>" when the key or value is not there).
 void ImportRegistry(const std::string& regedit4_text);
 std::string QueryValue(const std::string& key, const std::string& name);
+// The same for any text: `text` (UTF-8, in the REGEDIT4 syntax) imported as
+// a "Windows Registry Editor Version 5.00" file in UTF-16, and a key as
+// regedit /e exports it, in UTF-8 ("<no export>" when there is none).
+void ImportRegistryUnicode(const std::string& text);
+std::string ExportKey(const std::string& key);
 // Removes the program's registration and the served product's.
 void ResetRegistry();
 // The keys the tests read back, as reg query names them.
@@ -84,6 +89,7 @@ struct Record {
   std::vector<std::string> arguments;
   std::string temp;  // the temporary folder it was given
   std::string show;  // how it was asked to show its window
+  std::string wide_command_line;  // the command line as it was given, in UTF-8
 };
 Record ReadRecord(const std::string& client_unix);
 

@@ -438,7 +438,7 @@ TEST_F(WineTest, AMissingClientStartsNoDecoy) {
       if (c.window_class == "Static" && c.id == "65535") text = c.text;
     }
     EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot find program " + stored +
-                        "\r\nV\xe6lg ax32.exe i KOVRA Konfiguration (Start-menuen)");
+                        "\r\nV\xC3\xA6lg ax32.exe i KOVRA Konfiguration (Start-menuen)");
     EXPECT_EQ(program.Wait().exit_code, 0);
     EXPECT_FALSE(fs::exists(decoy_unix + ".record")) << "the decoy was started";
   }

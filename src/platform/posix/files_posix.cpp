@@ -188,7 +188,9 @@ void OutputFile::Write(const char* data, size_t size) {
   }
 }
 
-void OutputFile::Commit() {
+// A rename over a file that is open always works here: the target's name is
+// the one the file ends at.
+std::string OutputFile::Commit() {
   if (!impl_->fd.Close()) {
     throw PosixError("Cannot write file %s", impl_->name, errno);
   }
@@ -197,4 +199,5 @@ void OutputFile::Commit() {
   }
   impl_->committed = true;
   impl_->Unguard();
+  return impl_->name;
 }

@@ -65,3 +65,9 @@ std::optional<std::string> SystemTextToUtf8(std::string_view text) {
   if (!DecodeUtf8(text)) return std::nullopt;
   return std::string(text);
 }
+
+// Linux has no ANSI code page; its clients read their files and command
+// lines in UTF-8, the program's own text.
+std::optional<std::string> SingleBytePathForm(const std::string& path) { return path; }
+
+std::optional<std::string> LegacyCommandLinePath(const std::string& path) { return path; }

@@ -2,7 +2,9 @@
 
 #include "platform/exception.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/win32/scoped_handle.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/win32_error.h"
 
 namespace {
@@ -10,11 +12,21 @@ namespace {
 // One call moves at most this much, so that a size_t never overflows a DWORD.
 constexpr size_t kMaxChunk = 1 << 30;
 
+// How many fresh names beside a held copy are tried before the launch gives
+// up: "name (2).ext" to "name (99).ext".
+constexpr int kLastFreshNumber = 99;
+
+// How many private names are tried when one is taken already.
+constexpr int kPrivateNameTries = 100;
+
 }  // namespace
 
 struct InputFile::Impl {
   std::string name;
   ScopedHandle handle;
+  // The size seen when the file was opened, or -1 for a pipe or a device.
+  long long size_at_open = -1;
+  long long read = 0;
 };
 
 // Others may go on reading the file while it is read, but not write it, so
@@ -22,42 +34,94 @@ struct InputFile::Impl {
 // violation. A folder cannot be opened this way (that needs backup
 // semantics), so it fails with the system's "Access is denied.".
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedHandle()}) {
-  impl_->handle = ScopedHandle(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                           /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING,
-                                           FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
+  impl_->handle = ScopedHandle(CreateFileW(FileCallPath(name).c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ, /*lpSecurityAttributes=*/nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                           /*hTemplateFile=*/nullptr));
   if (!impl_->handle.valid()) {
     throw WindowsError("Cannot open file %s", name, GetLastError());
+  }
+  LARGE_INTEGER size{};
+  if (GetFileType(impl_->handle.get()) == FILE_TYPE_DISK &&
+      GetFileSizeEx(impl_->handle.get(), &size)) {
+    impl_->size_at_open = size.QuadPart;
   }
 }
 
 InputFile::~InputFile() = default;
 
+// A file that ends before the size it had when it was opened was cut while
+// it was read (by a program that held it before this one opened it, or on a
+// network share): a copy of it would be a fragment.
 size_t InputFile::Read(char* buffer, size_t size) {
   DWORD read = 0;
   const DWORD wanted = static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk);
   if (!ReadFile(impl_->handle.get(), buffer, wanted, &read, /*lpOverlapped=*/nullptr)) {
     throw Exception(FormatMessage1("Cannot read file %s", impl_->name));
   }
+  impl_->read += read;
+  if (read == 0 && wanted != 0 && impl_->read < impl_->size_at_open) {
+    throw FailureWithReason("Cannot read file %s", impl_->name, "it changed while it was read");
+  }
   return read;
 }
 
-struct OutputFile::Impl {
-  std::string name;
-  ScopedHandle handle;
-};
+namespace {
 
-// The file is created, or emptied when it exists, and is shared with nobody
-// while it is written.
-OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, ScopedHandle()}) {
-  impl_->handle = ScopedHandle(CreateFileA(name.c_str(), GENERIC_WRITE, /*dwShareMode=*/0,
-                                           /*lpSecurityAttributes=*/nullptr, CREATE_ALWAYS,
-                                           FILE_ATTRIBUTE_NORMAL, /*hTemplateFile=*/nullptr));
-  if (!impl_->handle.valid()) {
-    throw WindowsError("Cannot create file %s", name, GetLastError());
-  }
+// "AxaptaStart.Prod (2).kovra" for `number` 2: the number goes before the
+// extension, so the copy keeps the type that the client knows it by.
+std::string FreshName(const std::string& name, int number) {
+  const std::string file = FileNamePart(name, kFileNameSeparators);
+  const std::string folder = name.substr(0, name.size() - file.size());
+  const size_t dot = file.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+  const std::string extension = stem.size() == file.size() ? "" : file.substr(stem.size());
+  return folder + stem + " (" + std::to_string(number) + ")" + extension;
 }
 
-OutputFile::~OutputFile() = default;
+// A target that another program holds open (without FILE_SHARE_DELETE) is
+// refused with one of these; a running client that reads its copy does so.
+bool IsHeld(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+}  // namespace
+
+struct OutputFile::Impl {
+  std::string name;
+  std::string temp_name;
+  ScopedHandle handle;
+  bool committed = false;
+};
+
+// The copy is written under a private name beside its final one, shared
+// with nobody while it is written, and moved into place when whole: a write
+// that fails (a full disk) leaves the old copy as it was and nothing of the
+// new one.
+OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", ScopedHandle()}) {
+  DWORD error = ERROR_FILE_EXISTS;
+  for (int i = 0; i < kPrivateNameTries && error == ERROR_FILE_EXISTS; ++i) {
+    const std::string temp_name = name + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                                  std::to_string(i) + ".tmp";
+    impl_->handle = ScopedHandle(CreateFileW(FileCallPath(temp_name).c_str(), GENERIC_WRITE,
+                                             /*dwShareMode=*/0, /*lpSecurityAttributes=*/nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY,
+                                             /*hTemplateFile=*/nullptr));
+    if (impl_->handle.valid()) {
+      impl_->temp_name = temp_name;
+      return;
+    }
+    error = GetLastError();
+  }
+  throw WindowsError("Cannot create file %s", name, error);
+}
+
+OutputFile::~OutputFile() {
+  if (impl_->committed || impl_->temp_name.empty()) return;
+  impl_->handle.Close();
+  DeleteFileW(FileCallPath(impl_->temp_name).c_str());
+}
 
 void OutputFile::Write(const char* data, size_t size) {
   while (size > 0) {
@@ -76,8 +140,30 @@ void OutputFile::Write(const char* data, size_t size) {
   }
 }
 
-void OutputFile::Commit() {
+// The old copy is replaced. Where a running client holds it, the copy goes
+// to the first fresh name beside it that is free or can be replaced.
+std::string OutputFile::Commit() {
   if (!impl_->handle.Close()) {
     throw WindowsError("Cannot write file %s", impl_->name, GetLastError());
   }
+  const std::wstring temp_name = FileCallPath(impl_->temp_name);
+  std::string target = impl_->name;
+  for (int number = 2;; ++number) {
+    if (MoveFileExW(temp_name.c_str(), FileCallPath(target).c_str(),
+                    MOVEFILE_REPLACE_EXISTING)) {
+      break;
+    }
+    const DWORD error = GetLastError();
+    // A folder in the copy's place is refused with "Access denied." too; it
+    // is no running client, and the launch stops there.
+    const DWORD attributes = FileAttributesOf(target);
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!IsHeld(error) || folder || number > kLastFreshNumber) {
+      throw WindowsError("Cannot create file %s", target, error);
+    }
+    target = FreshName(impl_->name, number);
+  }
+  impl_->committed = true;
+  return target;
 }

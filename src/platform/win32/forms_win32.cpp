@@ -1,7 +1,7 @@
 // The dialog's window services as real Win32 windows: one window class for
 // forms, the system's STATIC, EDIT and BUTTON controls, a message loop with
 // IsDialogMessage for the keyboard (Tab, Shift+Tab, Space; Enter on a button
-// is the form's own), and GetOpenFileNameA for the browse dialog.
+// is the form's own), and GetOpenFileNameW for the browse dialog.
 
 #include <algorithm>
 #include <memory>
@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/win32.h"
 #include "platform/win32/window_station_win32.h"
 
 namespace {
 
-constexpr char kFormClassName[] = "KovraForm";
+constexpr wchar_t kFormClassName[] = L"KovraForm";
 constexpr DWORD kFormStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // fixed single border
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 // Buttons get ids from here on, clear of IDOK and IDCANCEL, which the
@@ -23,13 +24,13 @@ constexpr int kFirstButtonId = 100;
 // Long enough for any path the system can name; not MAX_PATH.
 constexpr size_t kOpenFileBufferSize = 32768;
 
-HINSTANCE Instance() { return GetModuleHandleA(/*lpModuleName=*/nullptr); }
+HINSTANCE Instance() { return GetModuleHandleW(/*lpModuleName=*/nullptr); }
 
 HFONT MakeFormFont() {
-  return CreateFontA(/*cHeight=*/-11, /*cWidth=*/0, /*cEscapement=*/0, /*cOrientation=*/0,
+  return CreateFontW(/*cHeight=*/-11, /*cWidth=*/0, /*cEscapement=*/0, /*cOrientation=*/0,
                      FW_NORMAL, /*bItalic=*/FALSE, /*bUnderline=*/FALSE, /*bStrikeOut=*/FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+                     DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
 }
 
 class Win32Label : public TLabel {};
@@ -38,13 +39,13 @@ class Win32Edit : public TEdit {
  public:
   explicit Win32Edit(HWND hwnd) : hwnd_(hwnd) {}
   std::string Text() const override {
-    const int length = GetWindowTextLengthA(hwnd_);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(hwnd_, text.data(), length + 1);
+    const int length = GetWindowTextLengthW(hwnd_);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(hwnd_, text.data(), length + 1);
     text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-    return text;
+    return Utf8(text);
   }
-  void SetText(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
+  void SetText(const std::string& text) override { SetWindowTextW(hwnd_, Wide(text).c_str()); }
 
  private:
   HWND hwnd_;
@@ -73,7 +74,7 @@ class Win32Form : public FormWindow {
   TButton* AddButton(const TBounds& bounds, const std::string& caption,
                      TNotifyEvent on_click) override;
   // After a click handler has returned, like any other close.
-  void Close() override { PostMessageA(hwnd_, WM_CLOSE, 0, 0); }
+  void Close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
   HWND hwnd() const { return hwnd_; }
   bool closed() const { return hwnd_ == nullptr; }
@@ -89,7 +90,7 @@ class Win32Form : public FormWindow {
   void OnActivate(bool active);
   LRESULT OnControlColour(HDC dc);
   int TextWidth(const std::string& text) const;
-  HWND AddControl(const char* window_class, const std::string& text, DWORD style, DWORD ex_style,
+  HWND AddControl(const wchar_t* window_class, const std::string& text, DWORD style, DWORD ex_style,
                   const TBounds& bounds, int id);
 
   HWND hwnd_ = nullptr;
@@ -102,18 +103,18 @@ class Win32Form : public FormWindow {
 
 void Win32Form::RegisterFormClass() {
   static const bool registered = [] {
-    WNDCLASSEXA window_class{};
+    WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = &WindowProc;
     window_class.hInstance = Instance();
-    window_class.hIcon = LoadIconA(Instance(), "MAINICON");
+    window_class.hIcon = LoadIconW(Instance(), L"MAINICON");
     window_class.hIconSm = static_cast<HICON>(
-        LoadImageA(Instance(), "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+        LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                    GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    window_class.hCursor = LoadCursorA(/*hInstance=*/nullptr, IDC_ARROW);
+    window_class.hCursor = LoadCursorW(/*hInstance=*/nullptr, IDC_ARROW);
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window_class.lpszClassName = kFormClassName;
-    return RegisterClassExA(&window_class) != 0;
+    return RegisterClassExW(&window_class) != 0;
   }();
   (void)registered;
 }
@@ -123,17 +124,17 @@ Win32Form::Win32Form(const std::string& caption, int client_width, int client_he
   RegisterFormClass();
   RECT frame{0, 0, client_width, client_height};
   AdjustWindowRectEx(&frame, kFormStyle, /*bMenu=*/FALSE, kFormExStyle);
-  hwnd_ = CreateWindowExA(kFormExStyle, kFormClassName, caption.c_str(), kFormStyle, CW_USEDEFAULT,
-                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+  hwnd_ = CreateWindowExW(kFormExStyle, kFormClassName, Wide(caption).c_str(), kFormStyle,
+                          CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                           /*hWndParent=*/nullptr, /*hMenu=*/nullptr, Instance(), /*lpParam=*/this);
   if (hwnd_ == nullptr) return;
   // The window's own icons too, not only its class's: the task switcher and
   // other programs ask the window (WM_GETICON).
-  WNDCLASSEXA window_class{};
+  WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
-  if (GetClassInfoExA(Instance(), kFormClassName, &window_class)) {
-    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_class.hIcon));
-    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window_class.hIconSm));
+  if (GetClassInfoExW(Instance(), kFormClassName, &window_class)) {
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_class.hIcon));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window_class.hIconSm));
   }
 }
 
@@ -147,21 +148,22 @@ int Win32Form::TextWidth(const std::string& text) const {
   if (dc == nullptr) return 0;
   HGDIOBJ old_font = SelectObject(dc, font_);
   SIZE size{};
-  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  const std::wstring wide = Wide(text);
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
   SelectObject(dc, old_font);
   ReleaseDC(hwnd_, dc);
   return size.cx;
 }
 
-HWND Win32Form::AddControl(const char* window_class, const std::string& text, DWORD style,
+HWND Win32Form::AddControl(const wchar_t* window_class, const std::string& text, DWORD style,
                            DWORD ex_style, const TBounds& bounds, int id) {
   HWND control =
-      CreateWindowExA(ex_style, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+      CreateWindowExW(ex_style, window_class, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
                       bounds.left, bounds.top, bounds.width, bounds.height, hwnd_,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(),
                       /*lpParam=*/nullptr);
   if (control != nullptr) {
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), /*redraw=*/FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), /*redraw=*/FALSE);
   }
   return control;
 }
@@ -173,16 +175,16 @@ HWND Win32Form::AddControl(const char* window_class, const std::string& text, DW
 TLabel* Win32Form::AddLabel(const TBounds& bounds, const std::string& caption) {
   TBounds fitted = bounds;
   fitted.width = std::max(bounds.width, TextWidth(caption));
-  AddControl("STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, fitted, -1);
+  AddControl(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, fitted, -1);
   labels_.push_back(std::make_unique<Win32Label>());
   return labels_.back().get();
 }
 
 TEdit* Win32Form::AddEdit(const TBounds& bounds, const std::string& text) {
-  HWND edit = AddControl("EDIT", text, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, bounds,
+  HWND edit = AddControl(L"EDIT", text, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, bounds,
                          /*id=*/0);
   // 0 lifts the edit's own limit of 30000 characters.
-  SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
+  SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
   edits_.push_back(std::make_unique<Win32Edit>(edit));
   return edits_.back().get();
 }
@@ -192,7 +194,7 @@ TButton* Win32Form::AddButton(const TBounds& bounds, const std::string& caption,
   // BS_PUSHBUTTON, never BS_DEFPUSHBUTTON: Enter in the edit presses no
   // button. Enter on a button presses that one (PressOnEnter).
   const int id = kFirstButtonId + static_cast<int>(buttons_.size());
-  HWND button = AddControl("BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, 0, bounds, id);
+  HWND button = AddControl(L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, 0, bounds, id);
   buttons_.push_back(std::make_unique<Win32Button>(button, std::move(on_click)));
   return buttons_.back().get();
 }
@@ -201,7 +203,7 @@ TButton* Win32Form::AddButton(const TBounds& bounds, const std::string& caption,
 // order.
 void Win32Form::ShowCentred() {
   RECT work{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   RECT window{};
   GetWindowRect(hwnd_, &window);
   const int width = window.right - window.left;
@@ -218,12 +220,12 @@ void Win32Form::ShowCentred() {
 LRESULT CALLBACK Win32Form::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   // The form rides in on the creation parameters and is kept with the window.
   if (message == WM_NCCREATE) {
-    auto* form = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    auto* form = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     form->hwnd_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
-  auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (form == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
+  auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
   return form->Handle(message, wparam, lparam);
 }
 
@@ -238,13 +240,13 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CTLCOLORSTATIC:
       return OnControlColour(reinterpret_cast<HDC>(wparam));
     case WM_NCDESTROY: {
-      const LRESULT result = DefWindowProcA(hwnd_, message, wparam, lparam);
-      SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+      const LRESULT result = DefWindowProcW(hwnd_, message, wparam, lparam);
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
       hwnd_ = nullptr;
       return result;
     }
     default:
-      return DefWindowProcA(hwnd_, message, wparam, lparam);
+      return DefWindowProcW(hwnd_, message, wparam, lparam);
   }
 }
 
@@ -267,7 +269,7 @@ void Win32Form::PressOnEnter(const MSG& message) {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     if (buttons_[i]->hwnd() != message.hwnd || message.hwnd == nullptr) continue;
     const int id = kFirstButtonId + static_cast<int>(i);
-    SendMessageA(hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(message.hwnd));
     return;
   }
@@ -291,10 +293,10 @@ LRESULT Win32Form::OnControlColour(HDC dc) {
 }
 
 // "description|pattern|..." to the system's "description\0pattern\0...\0\0".
-std::string SystemFilter(const std::string& filter) {
-  std::string result = filter;
-  std::replace(result.begin(), result.end(), '|', '\0');
-  result.append(2, '\0');
+std::wstring SystemFilter(const std::string& filter) {
+  std::wstring result = Wide(filter);
+  std::replace(result.begin(), result.end(), L'|', L'\0');
+  result.append(2, L'\0');
   return result;
 }
 
@@ -332,25 +334,28 @@ class Win32Toolkit : public Toolkit {
     if (form.closed()) return;
     form.ShowCentred();
     MSG message;
-    while (!form.closed() && GetMessageA(&message, /*hWnd=*/nullptr, 0, 0) > 0) {
+    while (!form.closed() && GetMessageW(&message, /*hWnd=*/nullptr, 0, 0) > 0) {
       if (!form.closed() && IsEnterOrEscapeOn(form.hwnd(), message)) {
         form.PressOnEnter(message);
         continue;
       }
       // The dialog manager's keyboard: Tab and Shift+Tab through the
       // controls, Space on a button.
-      if (!form.closed() && IsDialogMessageA(form.hwnd(), &message)) continue;
+      if (!form.closed() && IsDialogMessageW(form.hwnd(), &message)) continue;
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
   }
 
   bool ExecuteOpenDialog(FormWindow& owner, OpenDialogOptions& options) override {
-    const std::string filter = SystemFilter(options.filter);
-    std::string file(std::max(kOpenFileBufferSize, options.file_name.size() + 1), '\0');
-    options.file_name.copy(file.data(), options.file_name.size());
+    const std::wstring filter = SystemFilter(options.filter);
+    const std::wstring name = Wide(options.file_name);
+    const std::wstring initial_dir = Wide(options.initial_dir);
+    const std::wstring title = Wide(options.title);
+    std::wstring file(std::max(kOpenFileBufferSize, name.size() + 1), L'\0');
+    name.copy(file.data(), name.size());
 
-    OPENFILENAMEA dialog{};
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     // The form's own window: the active one may be another program's, or
     // none, and then the dialog would not be modal over the form.
@@ -359,12 +364,12 @@ class Win32Toolkit : public Toolkit {
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrInitialDir = options.initial_dir.empty() ? nullptr : options.initial_dir.c_str();
-    dialog.lpstrTitle = options.title.c_str();
+    dialog.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
+    dialog.lpstrTitle = title.c_str();
     // No existence check: a typed name is taken as it stands.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!GetOpenFileNameA(&dialog)) return false;
-    options.file_name = file.substr(0, file.find('\0'));
+    if (!GetOpenFileNameW(&dialog)) return false;
+    options.file_name = Utf8(file.substr(0, file.find(L'\0')));
     return true;
   }
 };

@@ -3,6 +3,7 @@
 #include "platform/output.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/win32.h"
 #include "platform/win32/window_station_win32.h"
 
@@ -20,7 +21,24 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+// A console shows UTF-16 (WriteConsoleW); a file or a pipe gets the
+// program's own text, UTF-8.
 bool WriteAll(HANDLE handle, const std::string& text) {
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = Wide(text);
+    size_t done = 0;
+    while (done < wide.size()) {
+      DWORD n = 0;
+      if (!WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(wide.size() - done), &n,
+                         /*lpReserved=*/nullptr) ||
+          n == 0) {
+        return false;
+      }
+      done += n;
+    }
+    return true;
+  }
   size_t written = 0;
   while (written < text.size()) {
     DWORD n = 0;
@@ -42,7 +60,7 @@ bool WriteToConsole(const std::string& text) {
   if (given != nullptr && given != INVALID_HANDLE_VALUE && WriteAll(given, text)) return true;
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
   const HANDLE console =
-      CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   /*lpSecurityAttributes=*/nullptr, OPEN_EXISTING, /*dwFlagsAndAttributes=*/0,
                   /*hTemplateFile=*/nullptr);
   bool written = false;
@@ -72,7 +90,7 @@ void ShowText(const std::string& text, TextKind kind) {
                     kTextEvent, caption + ": " + lines);
     return;
   }
-  MessageBoxA(/*hWnd=*/nullptr, lines.c_str(), caption.c_str(), MB_OK | MB_TASKMODAL);
+  MessageBoxW(/*hWnd=*/nullptr, Wide(lines).c_str(), Wide(caption).c_str(), MB_OK | MB_TASKMODAL);
 }
 
 const UsagePlatform& PlatformUsage() {

@@ -5,15 +5,29 @@
 #include "platform/process.h"
 #include "platform/program_finder.h"
 #include "platform/text.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/win32_error.h"
 
+// The buffer grows until the name fits: an install folder may be deeper
+// than 260 characters. A name that still fills the buffer was cut short, and
+// no name is better than a wrong one.
 std::string ModuleFileName() {
-  char buffer[260];
-  const DWORD length = GetModuleFileNameA(/*hModule=*/nullptr, buffer, sizeof buffer);
-  // A name that fills the buffer was cut short, and no name is better than a
-  // wrong one.
-  if (length == 0 || length >= sizeof buffer) return "";
-  return std::string(buffer, length);
+  std::wstring buffer(MAX_PATH, L'\0');
+  constexpr size_t kLongestPath = 32768;
+  while (buffer.size() <= kLongestPath) {
+    const DWORD length = GetModuleFileNameW(/*hModule=*/nullptr, buffer.data(),
+                                            static_cast<DWORD>(buffer.size()));
+    if (length == 0) return "";
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      // The system may name a deep program by its \\?\ form.
+      if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) return Utf8(L"\\\\" + buffer.substr(8));
+      if (buffer.rfind(L"\\\\?\\", 0) == 0) return Utf8(buffer.substr(4));
+      return Utf8(buffer);
+    }
+    buffer.assign(buffer.size() * 2, L'\0');
+  }
+  return "";
 }
 
 namespace {
@@ -22,12 +36,12 @@ namespace {
 // extension, the file with the ".exe" that the system's own program search
 // would add.
 FoundFile FindProgramFile(const std::string& name) {
-  const DWORD attributes = GetFileAttributesA(name.c_str());
+  const DWORD attributes = FileAttributesOf(name);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return {FileKind::kFile, name};
   }
   if (FileNamePart(name, kFileNameSeparators).find('.') == std::string::npos) {
-    const DWORD exe = GetFileAttributesA((name + ".exe").c_str());
+    const DWORD exe = FileAttributesOf(name + ".exe");
     if (exe != INVALID_FILE_ATTRIBUTES && (exe & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       return {FileKind::kFile, name + ".exe"};
     }
@@ -37,7 +51,7 @@ FoundFile FindProgramFile(const std::string& name) {
 }
 
 bool IsFolder(const std::string& name) {
-  const DWORD attributes = GetFileAttributesA(name.c_str());
+  const DWORD attributes = FileAttributesOf(name);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -58,37 +72,31 @@ bool IsFullProgramPath(const std::string& stored) {
   return NamesAFullPath(stored, IsFullWindowsPath);
 }
 
-// The advice is written in UTF-16 and turned into the ANSI code page's bytes
-// here, because MessageBoxA shows the box's text in that code page: the
-// letters come out right on any system whose code page has them (and as the
-// system's nearest letter where it has not), where bytes fixed in the source
-// would be right on one code page only.
+// MessageBoxW shows the advice's letters on any system, whatever its code
+// page.
 std::string ChooseClientAdvice() {
-  static const wchar_t kAdvice[] = L"V\u00e6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
-  const int length = WideCharToMultiByte(CP_ACP, /*dwFlags=*/0, kAdvice, -1, nullptr, 0,
-                                         /*lpDefaultChar=*/nullptr, /*lpUsedDefaultChar=*/nullptr);
-  if (length <= 1) return "Vaelg ax32.exe i KOVRA Konfiguration (Start-menuen)";
-  std::string advice(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, /*dwFlags=*/0, kAdvice, -1, advice.data(), length,
-                      /*lpDefaultChar=*/nullptr, /*lpUsedDefaultChar=*/nullptr);
-  advice.resize(static_cast<size_t>(length - 1));  // This drops the NUL.
-  return advice;
+  return "V\xC3\xA6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
 }
 
 // The program is named to the system by the file it was found by, so the
 // system never searches for it again by guessing at the spaces; the command
 // line repeats that name in quotes, so the program's own argument parsing
 // finds argument 0 where it is and sees the rest of the line as it was given.
+//
+// The wide name that was found and checked is the one started: no ANSI form
+// in between could make it name a look-alike.
 void StartProgram(const ProgramAndArguments& program, int show_state) {
   std::string line = "\"" + program.program + "\"";
   if (!program.arguments.empty()) line += " " + program.arguments;
+  std::wstring wide_line = Wide(line);
+  const std::wstring application = FileCallPath(program.program);
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(show_state);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(program.program.c_str(), line.data(),
+  if (!CreateProcessW(application.c_str(), wide_line.data(),
                       /*lpProcessAttributes=*/nullptr, /*lpThreadAttributes=*/nullptr,
                       /*bInheritHandles=*/FALSE, /*dwCreationFlags=*/0,
                       /*lpEnvironment=*/nullptr, /*lpCurrentDirectory=*/nullptr, &startup,

@@ -5,14 +5,15 @@
 
 #include "platform/exception.h"
 #include "platform/registry.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/win32.h"
 #include "platform/win32/win32_error.h"
 
 namespace {
 
 // The key paths begin with a backslash, which stands for the root itself.
-std::string SubKeyOf(const std::string& path) {
-  return (!path.empty() && path.front() == '\\') ? path.substr(1) : path;
+std::wstring SubKeyOf(const std::string& path) {
+  return Wide((!path.empty() && path.front() == '\\') ? path.substr(1) : path);
 }
 
 REGSAM RightsFor(RegistryAccess access) {
@@ -35,16 +36,16 @@ bool Registry::OpenKey(const std::string& path, bool create) {
   CloseKey();
   impl_->open_failure.clear();
   if (create && impl_->access == RegistryAccess::kRead) return false;
-  const std::string sub_key = SubKeyOf(path);
+  const std::wstring sub_key = SubKeyOf(path);
   HKEY key = nullptr;
   LONG result;
   if (create) {
-    result = RegCreateKeyExA(HKEY_CLASSES_ROOT, sub_key.c_str(), /*Reserved=*/0,
-                             /*lpClass=*/nullptr, REG_OPTION_NON_VOLATILE, RightsFor(impl_->access),
-                             /*lpSecurityAttributes=*/nullptr, &key,
+    result = RegCreateKeyExW(HKEY_CLASSES_ROOT, sub_key.c_str(), /*Reserved=*/0,
+                             /*lpClass=*/nullptr, REG_OPTION_NON_VOLATILE,
+                             RightsFor(impl_->access), /*lpSecurityAttributes=*/nullptr, &key,
                              /*lpdwDisposition=*/nullptr);
   } else {
-    result = RegOpenKeyExA(HKEY_CLASSES_ROOT, sub_key.c_str(), /*ulOptions=*/0,
+    result = RegOpenKeyExW(HKEY_CLASSES_ROOT, sub_key.c_str(), /*ulOptions=*/0,
                            RightsFor(impl_->access), &key);
   }
   if (result != ERROR_SUCCESS) {
@@ -55,26 +56,29 @@ bool Registry::OpenKey(const std::string& path, bool create) {
   return true;
 }
 
+// The sizes that the system names are in bytes, of UTF-16 text.
 std::string Registry::ReadString(const std::string& name) {
   const std::string failed = "Failed to get data for '" + name + "'";
   if (impl_->current == nullptr) throw Exception(failed);
+  const std::wstring wide_name = Wide(name);
   DWORD type = REG_NONE;
   DWORD size = 0;
-  LONG result = RegQueryValueExA(impl_->current, name.c_str(), /*lpReserved=*/nullptr, &type,
+  LONG result = RegQueryValueExW(impl_->current, wide_name.c_str(), /*lpReserved=*/nullptr, &type,
                                  /*lpData=*/nullptr, &size);
   if (result == ERROR_FILE_NOT_FOUND) return "";
   if (result != ERROR_SUCCESS) throw Exception(failed);
   // A value without data reads as empty, whatever its type.
   if (size == 0) return "";
-  std::string data;
+  std::wstring data;
   // The value may grow between the two calls; the system then names the
   // size it needs now.
   do {
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
       throw Exception("Invalid data type for '" + name + "'");
     }
-    data.assign(size, '\0');
-    result = RegQueryValueExA(impl_->current, name.c_str(), /*lpReserved=*/nullptr, &type,
+    data.assign(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    result = RegQueryValueExW(impl_->current, wide_name.c_str(), /*lpReserved=*/nullptr, &type,
                               reinterpret_cast<BYTE*>(data.data()), &size);
   } while (result == ERROR_MORE_DATA);
   if (result == ERROR_FILE_NOT_FOUND) return "";
@@ -82,17 +86,20 @@ std::string Registry::ReadString(const std::string& name) {
   if (type != REG_SZ && type != REG_EXPAND_SZ) {
     throw Exception("Invalid data type for '" + name + "'");
   }
-  data.resize(size);
-  return data.substr(0, data.find('\0'));
+  // A stored odd byte is half a character, and is dropped.
+  data.resize(size / sizeof(wchar_t));
+  return Utf8(data.substr(0, data.find(L'\0')));
 }
 
+// REG_SZ, as before: the text in UTF-16 with its terminating NUL.
 void Registry::WriteString(const std::string& name, const std::string& text) {
   const std::string failed = "Failed to set data for '" + name + "'";
   if (impl_->current == nullptr) throw Exception(failed);
-  // The size counts the terminating NUL, which is stored with the text.
-  const LONG result = RegSetValueExA(impl_->current, name.c_str(), /*Reserved=*/0, REG_SZ,
-                                     reinterpret_cast<const BYTE*>(text.c_str()),
-                                     static_cast<DWORD>(text.size() + 1));
+  const std::wstring wide = Wide(text);
+  const LONG result =
+      RegSetValueExW(impl_->current, Wide(name).c_str(), /*Reserved=*/0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(wide.c_str()),
+                     static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
   if (result != ERROR_SUCCESS) throw WindowsError("Failed to set data for '%s'", name, result);
 }
 
@@ -117,7 +124,7 @@ constexpr char kDeleteKeyFailed[] = "Cannot delete key %s";
 
 void Registry::DeleteValue(const std::string& name) {
   if (impl_->current == nullptr) throw Exception(FormatMessage1(kDeleteValueFailed, name));
-  const LONG result = RegDeleteValueA(impl_->current, name.c_str());
+  const LONG result = RegDeleteValueW(impl_->current, Wide(name).c_str());
   if (!Removed(result)) throw WindowsError(kDeleteValueFailed, name, result);
 }
 
@@ -125,7 +132,7 @@ void Registry::DeleteKeyTree(const std::string& path) {
   CloseKey();
   if (impl_->access == RegistryAccess::kRead)
     throw FailureWithReason(kDeleteKeyFailed, path, kReadOnly);
-  const LONG result = RegDeleteTreeA(HKEY_CLASSES_ROOT, SubKeyOf(path).c_str());
+  const LONG result = RegDeleteTreeW(HKEY_CLASSES_ROOT, SubKeyOf(path).c_str());
   if (!Removed(result)) throw WindowsError(kDeleteKeyFailed, path, result);
 }
 
@@ -133,15 +140,15 @@ bool Registry::DeleteKeyIfEmpty(const std::string& path) {
   CloseKey();
   if (impl_->access == RegistryAccess::kRead)
     throw FailureWithReason(kDeleteKeyFailed, path, kReadOnly);
-  const std::string sub_key = SubKeyOf(path);
+  const std::wstring sub_key = SubKeyOf(path);
   HKEY key = nullptr;
   LONG result =
-      RegOpenKeyExA(HKEY_CLASSES_ROOT, sub_key.c_str(), /*ulOptions=*/0, KEY_QUERY_VALUE, &key);
+      RegOpenKeyExW(HKEY_CLASSES_ROOT, sub_key.c_str(), /*ulOptions=*/0, KEY_QUERY_VALUE, &key);
   if (result == ERROR_FILE_NOT_FOUND) return false;
   if (result != ERROR_SUCCESS) throw WindowsError(kDeleteKeyFailed, path, result);
   DWORD sub_keys = 0;
   DWORD values = 0;
-  result = RegQueryInfoKeyA(key, /*lpClass=*/nullptr, /*lpcchClass=*/nullptr,
+  result = RegQueryInfoKeyW(key, /*lpClass=*/nullptr, /*lpcchClass=*/nullptr,
                             /*lpReserved=*/nullptr, &sub_keys, /*lpcbMaxSubKeyLen=*/nullptr,
                             /*lpcbMaxClassLen=*/nullptr, &values, /*lpcbMaxValueNameLen=*/nullptr,
                             /*lpcbMaxValueLen=*/nullptr, /*lpcbSecurityDescriptor=*/nullptr,
@@ -149,9 +156,9 @@ bool Registry::DeleteKeyIfEmpty(const std::string& path) {
   RegCloseKey(key);
   if (result != ERROR_SUCCESS) throw WindowsError(kDeleteKeyFailed, path, result);
   if (sub_keys != 0 || values != 0) return false;
-  // RegDeleteKeyA refuses a key with keys below it, never one with values:
+  // RegDeleteKeyW refuses a key with keys below it, never one with values:
   // the count above is what keeps a value that another program added.
-  result = RegDeleteKeyA(HKEY_CLASSES_ROOT, sub_key.c_str());
+  result = RegDeleteKeyW(HKEY_CLASSES_ROOT, sub_key.c_str());
   if (result == ERROR_FILE_NOT_FOUND) return false;
   if (result != ERROR_SUCCESS) throw WindowsError(kDeleteKeyFailed, path, result);
   return true;

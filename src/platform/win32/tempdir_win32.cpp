@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/tempdir.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -17,22 +18,22 @@ constexpr int kTries = 4;
 // nowhere to write the copy: the name alone would put it in the root of the
 // current drive.
 std::string PlatformTempPath() {
-  std::string buffer(MAX_PATH + 1, '\0');
+  std::wstring buffer(MAX_PATH + 1, L'\0');
   for (int i = 0; i < kTries; ++i) {
-    const DWORD length = GetTempPathA(static_cast<DWORD>(buffer.size()), buffer.data());
+    const DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
     if (length == 0) break;
     // Within the buffer it is the length of the folder; beyond it, the size
     // the buffer needs, the terminating NUL included.
     if (length < buffer.size()) {
       buffer.resize(length);
-      return buffer;
+      return Utf8(buffer);
     }
-    buffer.assign(length + 1, '\0');
+    buffer.assign(length + 1, L'\0');
   }
   throw Exception("Cannot find the temporary folder");
 }
 
-// GetTempPathA only names the folder; the launch writes into it as it is.
+// GetTempPathW only names the folder; the launch writes into it as it is.
 TempFolderPlan PlanTempFolder() {
   TempFolderPlan plan;
   try {
@@ -41,7 +42,7 @@ TempFolderPlan PlanTempFolder() {
     plan.problem = "the system names no temporary folder";
     return plan;
   }
-  const DWORD attributes = GetFileAttributesA(plan.path.c_str());
+  const DWORD attributes = FileAttributesOf(plan.path);
   plan.exists =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (!plan.exists) plan.problem = "it does not exist";

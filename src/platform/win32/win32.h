@@ -1,10 +1,18 @@
 // The Win32 headers as the Windows implementations include them: windows.h
-// without the min and max macros and without the rarely used parts that slow
+// in its wide form, without the min and max macros and without the rarely used parts that slow
 // the build, then the headers that need it first (common controls, common
 // dialogs, the shell).
 #ifndef KOVRA_PLATFORM_WIN32_WIN32_H_
 #define KOVRA_PLATFORM_WIN32_WIN32_H_
 
+// The generic names and macros (IDC_ARROW, a call left without its A or W)
+// are the wide ones: the program's text goes to the system as UTF-16 only.
+#ifndef UNICODE
+#define UNICODE
+#endif
+#ifndef _UNICODE
+#define _UNICODE
+#endif
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif

@@ -1,11 +1,13 @@
 #include "platform/win32/win32_error.h"
 
+#include "platform/win32/wide.h"
+
 namespace {
 
-DWORD SystemMessage(DWORD code, WORD language, char** text) {
-  return FormatMessageA(
+DWORD SystemMessage(DWORD code, WORD language, wchar_t** text) {
+  return FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      /*lpSource=*/nullptr, code, language, reinterpret_cast<char*>(text), /*nSize=*/0,
+      /*lpSource=*/nullptr, code, language, reinterpret_cast<wchar_t*>(text), /*nSize=*/0,
       /*Arguments=*/nullptr);
 }
 
@@ -45,11 +47,11 @@ std::string FillInserts(const std::string& text, const std::string& subject) {
 std::string ErrorText(DWORD code, const std::string& subject) {
   // The services' messages in the error box are English; the user's own
   // language is taken only where the system has no English text.
-  char* text = nullptr;
+  wchar_t* text = nullptr;
   DWORD length = SystemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), &text);
   if (length == 0) length = SystemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), &text);
   if (length == 0 || text == nullptr) return "error " + std::to_string(code);
-  std::string message(text, length);
+  std::string message = Utf8(std::wstring_view(text, length));
   LocalFree(text);
   // The system ends its messages with a line break, which the error box
   // would show as an empty line.

@@ -7,7 +7,7 @@
 #include "platform/exception.h"
 #include "platform/win32/win32.h"
 
-// Returns the system's message for `code` (FormatMessageA) without its line
+// Returns the system's message for `code` (FormatMessageW) without its line
 // break, for a caller that reports the reason on its own. The message is
 // "error <code>" when the system has none. Its inserts ("%1" and the like)
 // are dropped.

@@ -2,19 +2,23 @@
 
 #include <string>
 
+#include "platform/win32/wide.h"
 #include "platform/win32/win32.h"
 
 namespace {
 
-constexpr char kEventSource[] = "KOVRA Config";
+constexpr wchar_t kEventSource[] = L"KOVRA Config";
 
 std::string StationName(HWINSTA station) {
-  DWORD needed = 0;
-  GetUserObjectInformationA(station, UOI_NAME, /*pvInfo=*/nullptr, 0, &needed);
+  DWORD needed = 0;  // in bytes
+  GetUserObjectInformationW(station, UOI_NAME, /*pvInfo=*/nullptr, 0, &needed);
   if (needed == 0) return "";
-  std::string name(needed, '\0');
-  if (!GetUserObjectInformationA(station, UOI_NAME, name.data(), needed, &needed)) return "";
-  return name.substr(0, name.find('\0'));  // the name ends at its NUL
+  std::wstring name(needed / sizeof(wchar_t) + 1, L'\0');
+  if (!GetUserObjectInformationW(station, UOI_NAME, name.data(),
+                                 static_cast<DWORD>(name.size() * sizeof(wchar_t)), &needed)) {
+    return "";
+  }
+  return Utf8(name.substr(0, name.find(L'\0')));  // the name ends at its NUL
 }
 
 }  // namespace
@@ -25,7 +29,7 @@ bool WindowStationIsVisible(std::string* station) {
   if (current == nullptr) return true;
   USEROBJECTFLAGS flags{};
   DWORD needed = 0;
-  if (!GetUserObjectInformationA(current, UOI_FLAGS, &flags, sizeof flags, &needed)) return true;
+  if (!GetUserObjectInformationW(current, UOI_FLAGS, &flags, sizeof flags, &needed)) return true;
   if ((flags.dwFlags & WSF_VISIBLE) != 0) return true;
   *station = StationName(current);
   return false;
@@ -34,10 +38,11 @@ bool WindowStationIsVisible(std::string* station) {
 void WriteToEventLog(EventKind kind, unsigned event_id, const std::string& text) {
   // The source needs no registration of its own: without one the log shows
   // the text as the event's only string.
-  HANDLE log = RegisterEventSourceA(/*lpUNCServerName=*/nullptr, kEventSource);
+  HANDLE log = RegisterEventSourceW(/*lpUNCServerName=*/nullptr, kEventSource);
   if (log == nullptr) return;
-  const char* strings[] = {text.c_str()};
-  ReportEventA(log, kind == EventKind::kError ? EVENTLOG_ERROR_TYPE : EVENTLOG_WARNING_TYPE,
+  const std::wstring wide = Wide(text);
+  const wchar_t* strings[] = {wide.c_str()};
+  ReportEventW(log, kind == EventKind::kError ? EVENTLOG_ERROR_TYPE : EVENTLOG_WARNING_TYPE,
                /*wCategory=*/0, event_id, /*lpUserSid=*/nullptr, /*wNumStrings=*/1,
                /*dwDataSize=*/0, strings, /*lpRawData=*/nullptr);
   DeregisterEventSource(log);

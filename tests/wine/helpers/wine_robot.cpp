@@ -25,11 +25,14 @@
 //   sync          returns once the window has handled everything posted so far
 //   close         the title bar's close command
 //   gone          waits until the window is gone, then prints "gone"
-// Texts are printed with \ as \\, CR as \r and LF as \n. Every wait has a
+// Texts are read and printed in UTF-8 through the wide functions, with \ as
+// \\, CR as \r and LF as \n; the arguments are taken in UTF-8 too. Every wait has a
 // generous limit; the robot exits 1 when one runs out, 0 otherwise.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// It needs windows.h first.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,17 +60,36 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return "";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return L"";
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
 std::string TextOf(HWND hwnd) {
   // WM_GETTEXT rather than GetWindowText, which does not ask a control of
   // another process for its text.
   DWORD_PTR length = 0;
-  SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kWaitLimitMs, &length);
-  std::string text(length + 1, '\0');
+  SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kWaitLimitMs, &length);
+  std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
-  SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
                       SMTO_ABORTIFHUNG, kWaitLimitMs, &copied);
   text.resize(copied);
-  return text;
+  return Utf8(text);
 }
 
 std::string ClassOf(HWND hwnd) {
@@ -108,7 +130,7 @@ std::string WithoutMnemonics(const std::string& text) {
 
 HWND FindVisibleWindow(const std::string& caption) {
   for (DWORD waited = 0; waited < kWaitLimitMs; waited += kPollMs) {
-    HWND window = FindWindowA(/*lpClassName=*/nullptr, caption.c_str());
+    HWND window = FindWindowW(/*lpClassName=*/nullptr, Wide(caption).c_str());
     if (window != nullptr && IsWindowVisible(window)) return window;
     Sleep(kPollMs);
   }
@@ -267,7 +289,15 @@ int Fail(const std::string& what) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+  // The C runtime's argv is in the ANSI code page; the texts come in UTF-16.
+  int argc = 0;
+  wchar_t** wide_argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(Utf8(wide_argv[i]));
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  const char* const* argv = pointers.data();
   if (argc < 2) return Fail("usage: robot CAPTION COMMAND...");
   HWND window = FindVisibleWindow(argv[1]);
   if (window == nullptr) return Fail(std::string("no window ") + argv[1]);
@@ -293,7 +323,8 @@ int main(int argc, char** argv) {
       HWND edit = NthChild(window, "Edit", std::atoi(argv[i + 1]));
       if (edit == nullptr) return Fail("no edit");
       DWORD_PTR result = 0;
-      SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[i + 2]),
+      const std::wstring text = Wide(argv[i + 2]);
+      SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
                           SMTO_ABORTIFHUNG, kWaitLimitMs, &result);
       i += 2;
     } else if (command == "press" && has_argument) {
