@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client_paths.h"
+#include "uninstall_cases.h"
 #include "wine_case.h"
 #include "wine_session.h"
 
@@ -292,19 +293,7 @@ TEST_F(InstallerTest, ReinstallKeepsAPickedPath) {
 // registration stays, and so do an extension that another program took and
 // what another program added to ours.
 TEST_F(InstallerTest, SilentUninstallRemovesOnlyWhatIsOurs) {
-  struct {
-    const char* label;
-    const char* extension_before;  // the extension's value at the uninstall
-    const char* other_value;       // a value another program added, or ""
-    const char* extension_after;
-  } cases[] = {
-      {"still ours", "Axapta.Dravelo.AXCFile", "", "<missing>"},
-      {"taken by another program", "Other.File", "", "Other.File"},
-      // Wine's reg shows a key's unset default value so.
-      {"ours, with another program's value", "Axapta.Dravelo.AXCFile", "text/plain",
-       "(value not set)"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kUninstallCases) {
     SCOPED_TRACE(c.label);
     Clean();
     const std::string client = SeedClient();
