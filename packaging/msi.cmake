@@ -96,7 +96,8 @@ if(TARGET kovra_wine_tests)
     add_dependencies(windows_msi_upgrade kovra_windows)
   endif()
   target_sources(kovra_wine_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/wine/msi_test.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/wine/msi_tables_test.cpp)
+                 ${PROJECT_SOURCE_DIR}/tests/wine/msi_tables_test.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/wine/msi_rollback_test.cpp)
   target_compile_definitions(kovra_wine_tests PRIVATE
     KOVRA_MSI="${KOVRA_MSI}" KOVRA_MSI_VERSION="${PROJECT_VERSION}"
     KOVRA_MSI_PRODUCT_CODE="{${KOVRA_MSI_PRODUCT_CODE}}"
