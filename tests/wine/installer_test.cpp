@@ -31,12 +31,28 @@ constexpr char kInstallDir[] = "C:\\Program Files\\KOVRA Config";
 #ifdef KOVRA_SETUP_EXE
 constexpr char kSetupExe[] = KOVRA_SETUP_EXE;
 constexpr char kVersion[] = KOVRA_VERSION;
+// A newer setup of the same program.
+constexpr char kUpgradeSetupExe[] = KOVRA_UPGRADE_SETUP_EXE;
+constexpr char kUpgradeVersion[] = KOVRA_UPGRADE_SETUP_VERSION;
 #else
 constexpr char kSetupExe[] = "";
 constexpr char kVersion[] = "";
+constexpr char kUpgradeSetupExe[] = "";
+constexpr char kUpgradeVersion[] = "";
 #endif
+constexpr char kProgramKey[] = "HKLM\\Software\\KOVRA Config";
+constexpr char kEventSourceKey[] =
+    "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\KOVRA Config";
 
 std::string InstallDirUnix() { return DriveC() + "/Program Files/KOVRA Config"; }
+// A number value as reg query shows it ("0x3"), else "<missing>".
+std::string NumberValue(const std::string& key, const std::string& name) {
+  const Finished query = RunWine({"reg", "query", key, "/v", name});
+  const size_t at = query.output.find("REG_DWORD    ");
+  if (query.exit_code != 0 || at == std::string::npos) return "<missing>";
+  const size_t begin = at + 13;
+  return query.output.substr(begin, query.output.find_first_of("\r\n", begin) - begin);
+}
 std::string InstalledProgram() { return InstallDirUnix() + "/KOVRA_Config.exe"; }
 std::string StartMenuEntry() {
   return DriveC() + "/ProgramData/Microsoft/Windows/Start Menu/Programs/KOVRA Config.lnk";
@@ -86,7 +102,10 @@ class InstallerTest : public testing::Test {
   // No registration, no installed program, no uninstall entry.
   void Clean() {
     ResetRegistry();
-    ImportRegistry("[-HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey).substr(5) + "]\r\n");
+    ImportRegistry("[-HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey).substr(5) +
+                   "]\r\n[-HKEY_LOCAL_MACHINE\\" + std::string(kProgramKey).substr(5) +
+                   "]\r\n[-HKEY_LOCAL_MACHINE\\" + std::string(kEventSourceKey).substr(5) +
+                   "]\r\n");
     fs::remove_all(InstallDirUnix());
     fs::remove(StartMenuEntry());
   }
@@ -152,10 +171,31 @@ TEST_F(InstallerTest, SilentInstallRegistersTheServedClientAndOpensKovraFiles) {
        "\"" + std::string(kInstallDir) + "\\uninstall.exe\" /S _?=" + kInstallDir},
       {kUninstallKey, "URLInfoAbout", "https://kovra-config.example.org/"},
       {kUninstallKey, "HelpLink", "https://kovra-config.example.org/help"},
-      {"HKLM\\Software\\KOVRA Config", "Program", program},
+      {kUninstallKey, "Publisher", "KOVRA Config"},
+      // What deployment tools detect, as the package writes it too.
+      {kProgramKey, "Program", program},
+      {kProgramKey, "InstallDir", std::string(kInstallDir) + "\\"},
+      {kProgramKey, "Version", kVersion},
+      // The event log finds the program's texts in its message table.
+      {kEventSourceKey, "EventMessageFile", program},
   };
   for (const auto& v : values)
     EXPECT_EQ(QueryValue(v.key, v.name), v.data) << v.key << " " << v.name;
+  const std::string version = kVersion;
+  const struct {
+    const char* key;
+    const char* name;
+    std::string data;
+  } numbers[] = {
+      {kUninstallKey, "VersionMajor", "0x" + version.substr(0, version.find('.'))},
+      {kUninstallKey, "VersionMinor",
+       "0x" + version.substr(version.find('.') + 1, version.rfind('.') - version.find('.') - 1)},
+      {kEventSourceKey, "TypesSupported", "0x3"},
+  };
+  for (const auto& n : numbers)
+    EXPECT_EQ(NumberValue(n.key, n.name), n.data) << n.key << " " << n.name;
+  // In KB: the program alone is more than a few hundred.
+  EXPECT_GT(std::stoul(NumberValue(kUninstallKey, "EstimatedSize"), nullptr, 16), 100u);
   EXPECT_TRUE(fs::exists(InstalledProgram()));
   EXPECT_TRUE(fs::exists(StartMenuEntry()));
 
@@ -283,6 +323,7 @@ TEST_F(InstallerTest, ReinstallKeepsAPickedPath) {
     ASSERT_EQ(InstallWith(c.parameters).exit_code, 0);
     EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
     EXPECT_EQ(QueryValue(kCommandKey, ""), "\"" + c.program + "\" \"%1\"");
+    EXPECT_EQ(QueryValue(kProgramKey, "Program"), c.program);
   }
   fs::remove_all(other_dir_unix);
   fs::remove_all(DriveC() + "/Picked");
@@ -366,7 +407,10 @@ TEST_F(InstallerTest, TheQuietUninstallCommandReturnsWhenItIsDone) {
   EXPECT_FALSE(fs::exists(StartMenuEntry()));
   EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
   EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile", ""), "<missing>");
-  EXPECT_EQ(QueryValue("HKLM\\Software\\KOVRA Config", "Program"), "<missing>");
+  for (const char* name : {"Program", "InstallDir", "Version"}) {
+    EXPECT_EQ(QueryValue(kProgramKey, name), "<missing>") << name;
+  }
+  EXPECT_EQ(QueryValue(kEventSourceKey, "EventMessageFile"), "<missing>");
   EXPECT_TRUE(WaitUntilGone(InstallDirUnix())) << "the uninstaller and its folder stay";
 }
 
@@ -391,6 +435,46 @@ TEST_F(InstallerTest, AQuietUninstallThatCannotRemoveTheProgramFails) {
   EXPECT_EQ(UninstallQuietly().exit_code, 0);
   EXPECT_FALSE(fs::exists(InstalledProgram()));
   EXPECT_EQ(QueryValue(kUninstallKey, "DisplayName"), "<missing>");
+}
+
+// A setup never installs over a newer one: it ends with the failure's code
+// and leaves the newer one as it was. The same version installs again.
+TEST_F(InstallerTest, TheSetupRefusesADowngrade) {
+  ASSERT_EQ(RunWine({kUpgradeSetupExe, "/S"}, 60).exit_code, 0);
+  ASSERT_EQ(QueryValue(kUninstallKey, "DisplayVersion"), kUpgradeVersion);
+
+  EXPECT_EQ(InstallSilently().exit_code, kInstallFailed);
+  EXPECT_EQ(QueryValue(kUninstallKey, "DisplayVersion"), kUpgradeVersion);
+  EXPECT_EQ(QueryValue(kProgramKey, "Version"), kUpgradeVersion);
+  EXPECT_TRUE(fs::exists(InstalledProgram()));
+  EXPECT_EQ(RunWine({kUpgradeSetupExe, "/S"}, 60).exit_code, 0) << "the same version again";
+}
+
+// A newer setup into another folder removes the older one first, with its
+// own uninstaller: nothing of it stays without an entry, one entry names
+// the new folder, and the client path picked by hand stays registered.
+TEST_F(InstallerTest, ANewerSetupInAnotherFolderRemovesTheOlderOne) {
+  SeedClient();
+  const std::string picked = WindowsPath(folder_ + "/Picked/ax32.exe");
+  WriteFileBytes(folder_ + "/Picked/ax32.exe", "");
+  ASSERT_EQ(InstallWith("/S /AXAPTA_CLIENT=\"" + picked + "\"").exit_code, 0);
+
+  const std::string script = folder_ + "/upgrade.bat";
+  WriteFileBytes(script, "@\"" + WindowsPath(kUpgradeSetupExe) +
+                             "\" /S /D=C:\\KOVRA Elsewhere\r\n@exit /b %errorlevel%\r\n");
+  ASSERT_EQ(RunWine({"cmd", "/c", WindowsPath(script)}, 60).exit_code, 0);
+
+  const std::string program = "C:\\KOVRA Elsewhere\\KOVRA_Config.exe";
+  EXPECT_TRUE(fs::exists(DriveC() + "/KOVRA Elsewhere/KOVRA_Config.exe"));
+  EXPECT_TRUE(WaitUntilGone(InstallDirUnix())) << "the older folder stays";
+  EXPECT_EQ(QueryValue(kUninstallKey, "InstallLocation"), "C:\\KOVRA Elsewhere");
+  EXPECT_EQ(QueryValue(kUninstallKey, "DisplayVersion"), kUpgradeVersion);
+  EXPECT_EQ(QueryValue(kProgramKey, "Program"), program);
+  EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
+  EXPECT_EQ(QueryValue(kCommandKey, ""), "\"" + program + "\" \"%1\"");
+  EXPECT_TRUE(fs::exists(StartMenuEntry()));
+  ASSERT_TRUE(UninstallQuietly().exit_code == 0);
+  fs::remove_all(DriveC() + "/KOVRA Elsewhere");
 }
 
 }  // namespace
