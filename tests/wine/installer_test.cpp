@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client_paths.h"
+#include "event_source.h"
 #include "uninstall_cases.h"
 #include "wine_case.h"
 #include "wine_session.h"
@@ -196,6 +197,7 @@ TEST_F(InstallerTest, SilentInstallRegistersTheServedClientAndOpensKovraFiles) {
     EXPECT_EQ(NumberValue(n.key, n.name), n.data) << n.key << " " << n.name;
   // In KB: the program alone is more than a few hundred.
   EXPECT_GT(std::stoul(NumberValue(kUninstallKey, "EstimatedSize"), nullptr, 16), 100u);
+  ExpectTheEventLogShowsTheProgramsTexts();
   EXPECT_TRUE(fs::exists(InstalledProgram()));
   EXPECT_TRUE(fs::exists(StartMenuEntry()));
 

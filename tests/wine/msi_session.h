@@ -51,6 +51,8 @@ inline constexpr char kSetupExe[] = "";
 inline constexpr char kSetupUninstallKey[] =
     "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVRA Config";
 inline constexpr char kProgramKey[] = "HKLM\\Software\\KOVRA Config";
+inline constexpr char kEventSourceKey[] =
+    "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\KOVRA Config";
 // Windows Installer's "fatal error during installation", 1603, as a Unix
 // parent sees it: the low 8 bits of the exit code.
 inline constexpr int kInstallFailed = 1603 & 0xff;

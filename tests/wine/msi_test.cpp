@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client_paths.h"
+#include "event_source.h"
 #include "msi_session.h"
 #include "uninstall_cases.h"
 #include "wine_session.h"
@@ -32,6 +33,10 @@ TEST_F(MsiTest, SilentInstallRegistersTheServedClientAndOpensKovraFiles) {
   EXPECT_TRUE(icon.ends_with("\\kovra.ico")) << icon;
   EXPECT_TRUE(fs::exists(UnixPath(Program(kInstallDir))));
   EXPECT_TRUE(StartMenuEntryExists());
+  // Deployment tools detect the install by our key's version.
+  EXPECT_EQ(QueryValue(kProgramKey, "Version"), kVersion);
+  EXPECT_EQ(QueryValue(entry, "Publisher"), "KOVRA Config");
+  ExpectTheEventLogShowsTheProgramsTexts();
 
   const std::string client_unix = folder_ + "/Navision/Axapta Client/Bin/ax32.exe";
   const std::string config = folder_ + "/configs/Prod.kovra";
@@ -261,6 +266,8 @@ TEST_F(MsiTest, AnUpgradeKeepsTheInstallFolder) {
       {"the entry", "URLInfoAbout", "https://kovra-config.example.org/"},
       {"the entry", "HelpLink", "https://kovra-config.example.org/help"},
       {"our key", "Program", Program(kToolsDir)},
+      {"our key", "InstallDir", std::string(kToolsDir) + "\\"},
+      {"our key", "Version", kUpgradeVersion},
   };
   for (const auto& v : values) {
     EXPECT_EQ(QueryValue(std::string(v.key) == "our key" ? kProgramKey : entry, v.name), v.data)
@@ -270,7 +277,10 @@ TEST_F(MsiTest, AnUpgradeKeepsTheInstallFolder) {
   // The uninstall takes the licence text and our key away with the program.
   ASSERT_EQ(Uninstall(kUpgradeProductCode).exit_code, 0);
   EXPECT_FALSE(fs::exists(UnixPath(kToolsDir) + "/LICENSE.txt"));
-  EXPECT_EQ(QueryValue(kProgramKey, "Program"), "<missing>");
+  for (const char* name : {"Program", "InstallDir", "Version"}) {
+    EXPECT_EQ(QueryValue(kProgramKey, name), "<missing>") << name;
+  }
+  EXPECT_EQ(QueryValue(kEventSourceKey, "EventMessageFile"), "<missing>");
 }
 
 // With a window (a double-click, or /qr), the Installer resolves the folders
