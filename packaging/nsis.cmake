@@ -64,7 +64,8 @@ if(TARGET kovra_wine_tests)
   if(TARGET kovra_windows)
     add_dependencies(windows_installer_upgrade kovra_windows)
   endif()
-  target_sources(kovra_wine_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/wine/installer_test.cpp)
+  target_sources(kovra_wine_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/wine/installer_test.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/wine/installer_upgrade_test.cpp)
   target_compile_definitions(kovra_wine_tests PRIVATE
     KOVRA_SETUP_EXE="${KOVRA_SETUP_EXE}" KOVRA_VERSION="${PROJECT_VERSION}"
     KOVRA_UPGRADE_SETUP_EXE="${upgrade_setup}" KOVRA_UPGRADE_SETUP_VERSION="${next_version}")

@@ -3,150 +3,20 @@
 // through the shell then reaches the client, and the uninstall takes away
 // the program and the program's registration, never the served product's.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "client_paths.h"
 #include "event_source.h"
+#include "setup_session.h"
 #include "uninstall_cases.h"
-#include "wine_case.h"
 #include "wine_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kUninstallKey[] =
-    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVRA Config";
-// The installer's window takes the caption of its page.
-constexpr char kFolderPage[] = "KOVRA Config Setup: Installation Folder";
-constexpr char kCompletedPage[] = "KOVRA Config Setup: Completed";
-constexpr char kDialogCaption[] = "KOVRA Konfiguration";
-constexpr char kInstallDir[] = "C:\\Program Files\\KOVRA Config";
-// The installer and its version, from the packaging's build.
-#ifdef KOVRA_SETUP_EXE
-constexpr char kSetupExe[] = KOVRA_SETUP_EXE;
-constexpr char kVersion[] = KOVRA_VERSION;
-// A newer setup of the same program.
-constexpr char kUpgradeSetupExe[] = KOVRA_UPGRADE_SETUP_EXE;
-constexpr char kUpgradeVersion[] = KOVRA_UPGRADE_SETUP_VERSION;
-#else
-constexpr char kSetupExe[] = "";
-constexpr char kVersion[] = "";
-constexpr char kUpgradeSetupExe[] = "";
-constexpr char kUpgradeVersion[] = "";
-#endif
-constexpr char kProgramKey[] = "HKLM\\Software\\KOVRA Config";
-constexpr char kEventSourceKey[] =
-    "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\KOVRA Config";
-
-std::string InstallDirUnix() { return DriveC() + "/Program Files/KOVRA Config"; }
-// A number value as reg query shows it ("0x3"), else "<missing>".
-std::string NumberValue(const std::string& key, const std::string& name) {
-  const Finished query = RunWine({"reg", "query", key, "/v", name});
-  const size_t at = query.output.find("REG_DWORD    ");
-  if (query.exit_code != 0 || at == std::string::npos) return "<missing>";
-  const size_t begin = at + 13;
-  return query.output.substr(begin, query.output.find_first_of("\r\n", begin) - begin);
-}
-std::string InstalledProgram() { return InstallDirUnix() + "/KOVRA_Config.exe"; }
-std::string StartMenuEntry() {
-  return DriveC() + "/ProgramData/Microsoft/Windows/Start Menu/Programs/KOVRA Config.lnk";
-}
-
-// The uninstaller copies itself away and returns at once; the copy removes
-// the uninstall entry last, so its absence means the uninstall is over.
-bool UninstallSilently() {
-  const Finished started = RunWine({InstallDirUnix() + "/uninstall.exe", "/S"});
-  if (started.exit_code != 0) return false;
-  for (int i = 0; i < 300; ++i) {
-    if (QueryValue(kUninstallKey, "DisplayName") == "<missing>") return true;
-  }
-  return false;
-}
-
-// Waits, at most `limit_seconds`, for `path` to be gone.
-bool WaitUntilGone(const std::string& path, int limit_seconds = 30) {
-  for (int i = 0; i < limit_seconds * 20; ++i) {
-    if (!fs::exists(path)) return true;
-    usleep(50 * 1000);
-  }
-  return !fs::exists(path);
-}
-
-// Windows Installer's "fatal error during installation", 1603, which the
-// setup also ends with when it failed, as a Unix parent sees it: the low 8
-// bits of the exit code.
-constexpr int kInstallFailed = 1603 & 0xff;
-
-class InstallerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (*kSetupExe == '\0') GTEST_SKIP() << "no Windows installer in this build (no makensis)";
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = FreshFolder(std::string("Installer.") + info->name());
-    fs::create_directories(folder_ + "/home");
-    home_.emplace(folder_ + "/home");
-    Clean();
-  }
-  void TearDown() override {
-    if (*kSetupExe == '\0') return;
-    Clean();
-    home_.reset();
-  }
-
-  // No registration, no installed program, no uninstall entry.
-  void Clean() {
-    ResetRegistry();
-    ImportRegistry("[-HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey).substr(5) +
-                   "]\r\n[-HKEY_LOCAL_MACHINE\\" + std::string(kProgramKey).substr(5) +
-                   "]\r\n[-HKEY_LOCAL_MACHINE\\" + std::string(kEventSourceKey).substr(5) +
-                   "]\r\n");
-    fs::remove_all(InstallDirUnix());
-    fs::remove(StartMenuEntry());
-  }
-
-  // A recording client, registered as the served product registers itself.
-  std::string SeedClient() {
-    client_unix_ = folder_ + "/Navision/Axapta Client/Bin/ax32.exe";
-    fs::create_directories(fs::path(client_unix_).parent_path());
-    fs::copy_file(WINE_RECORDING_CLIENT, client_unix_, fs::copy_options::overwrite_existing);
-    const std::string client = WindowsPath(client_unix_);
-    SeedServedProduct(RegString("\"" + client + "\" \"%1\""));
-    return client;
-  }
-
-  Finished InstallSilently() { return RunWine({kSetupExe, "/S"}, 60); }
-
-  // The quiet uninstall command that Add/Remove Programs names, as a script
-  // runs it.
-  Finished UninstallQuietly() {
-    const std::string command = QueryValue(kUninstallKey, "QuietUninstallString");
-    if (command == "<missing>") return {};
-    const std::string script = folder_ + "/uninstall-" + std::to_string(++scripts_) + ".bat";
-    WriteFileBytes(script, "@" + command + "\r\n@exit /b %errorlevel%\r\n");
-    return RunWine({"cmd", "/c", WindowsPath(script)});
-  }
-
-  // The installer with `parameters` as an administrator types them: NSIS
-  // takes /D= only unquoted and last, and a value with spaces as
-  // /NAME="value", which wine would quote otherwise.
-  Finished InstallWith(const std::string& parameters) {
-    const std::string script = folder_ + "/install-" + std::to_string(++scripts_) + ".bat";
-    WriteFileBytes(script, "@\"" + WindowsPath(kSetupExe) + "\" " + parameters + "\r\n");
-    return RunWine({"cmd", "/c", WindowsPath(script)}, 60);
-  }
-
-  std::string folder_;
-  std::string client_unix_;
-  std::optional<ScopedHome> home_;
-  int scripts_ = 0;
-};
 
 TEST_F(InstallerTest, SilentInstallRegistersTheServedClientAndOpensKovraFiles) {
   const std::string client = SeedClient();
@@ -297,40 +167,6 @@ TEST_F(InstallerTest, TheGivenClientPathIsRegistered) {
   }
 }
 
-// A reinstall, silent or not, keeps a path picked by hand, also into another
-// folder, where the open command then names the newly installed program.
-TEST_F(InstallerTest, ReinstallKeepsAPickedPath) {
-  const std::string other_dir_unix = DriveC() + "/KOVRA Elsewhere";
-  struct {
-    const char* label;
-    const char* parameters;
-    std::string program;
-  } cases[] = {
-      {"silently, in place", "/S", std::string(kInstallDir) + "\\KOVRA_Config.exe"},
-      {"silently, into another folder", "/S /D=C:\\KOVRA Elsewhere",
-       "C:\\KOVRA Elsewhere\\KOVRA_Config.exe"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    Clean();
-    fs::remove_all(other_dir_unix);
-    SeedClient();
-    // The first run keeps a path of ours only while its program is there.
-    const std::string picked = "C:\\Picked\\ax32.exe";
-    fs::create_directories(DriveC() + "/Picked");
-    WriteFileBytes(DriveC() + "/Picked/ax32.exe", "");
-    ASSERT_EQ(InstallWith("/S /AXAPTA_CLIENT=" + picked).exit_code, 0);
-    ASSERT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
-
-    ASSERT_EQ(InstallWith(c.parameters).exit_code, 0);
-    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
-    EXPECT_EQ(QueryValue(kCommandKey, ""), "\"" + c.program + "\" \"%1\"");
-    EXPECT_EQ(QueryValue(kProgramKey, "Program"), c.program);
-  }
-  fs::remove_all(other_dir_unix);
-  fs::remove_all(DriveC() + "/Picked");
-}
-
 // The uninstall removes the program, its menu entry, the program's file type
 // and the extension while it is still the program's; the served product's
 // registration stays, and so do an extension that another program took and
@@ -437,46 +273,6 @@ TEST_F(InstallerTest, AQuietUninstallThatCannotRemoveTheProgramFails) {
   EXPECT_EQ(UninstallQuietly().exit_code, 0);
   EXPECT_FALSE(fs::exists(InstalledProgram()));
   EXPECT_EQ(QueryValue(kUninstallKey, "DisplayName"), "<missing>");
-}
-
-// A setup never installs over a newer one: it ends with the failure's code
-// and leaves the newer one as it was. The same version installs again.
-TEST_F(InstallerTest, TheSetupRefusesADowngrade) {
-  ASSERT_EQ(RunWine({kUpgradeSetupExe, "/S"}, 60).exit_code, 0);
-  ASSERT_EQ(QueryValue(kUninstallKey, "DisplayVersion"), kUpgradeVersion);
-
-  EXPECT_EQ(InstallSilently().exit_code, kInstallFailed);
-  EXPECT_EQ(QueryValue(kUninstallKey, "DisplayVersion"), kUpgradeVersion);
-  EXPECT_EQ(QueryValue(kProgramKey, "Version"), kUpgradeVersion);
-  EXPECT_TRUE(fs::exists(InstalledProgram()));
-  EXPECT_EQ(RunWine({kUpgradeSetupExe, "/S"}, 60).exit_code, 0) << "the same version again";
-}
-
-// A newer setup into another folder removes the older one first, with its
-// own uninstaller: nothing of it stays without an entry, one entry names
-// the new folder, and the client path picked by hand stays registered.
-TEST_F(InstallerTest, ANewerSetupInAnotherFolderRemovesTheOlderOne) {
-  SeedClient();
-  const std::string picked = WindowsPath(folder_ + "/Picked/ax32.exe");
-  WriteFileBytes(folder_ + "/Picked/ax32.exe", "");
-  ASSERT_EQ(InstallWith("/S /AXAPTA_CLIENT=\"" + picked + "\"").exit_code, 0);
-
-  const std::string script = folder_ + "/upgrade.bat";
-  WriteFileBytes(script, "@\"" + WindowsPath(kUpgradeSetupExe) +
-                             "\" /S /D=C:\\KOVRA Elsewhere\r\n@exit /b %errorlevel%\r\n");
-  ASSERT_EQ(RunWine({"cmd", "/c", WindowsPath(script)}, 60).exit_code, 0);
-
-  const std::string program = "C:\\KOVRA Elsewhere\\KOVRA_Config.exe";
-  EXPECT_TRUE(fs::exists(DriveC() + "/KOVRA Elsewhere/KOVRA_Config.exe"));
-  EXPECT_TRUE(WaitUntilGone(InstallDirUnix())) << "the older folder stays";
-  EXPECT_EQ(QueryValue(kUninstallKey, "InstallLocation"), "C:\\KOVRA Elsewhere");
-  EXPECT_EQ(QueryValue(kUninstallKey, "DisplayVersion"), kUpgradeVersion);
-  EXPECT_EQ(QueryValue(kProgramKey, "Program"), program);
-  EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
-  EXPECT_EQ(QueryValue(kCommandKey, ""), "\"" + program + "\" \"%1\"");
-  EXPECT_TRUE(fs::exists(StartMenuEntry()));
-  ASSERT_TRUE(UninstallQuietly().exit_code == 0);
-  fs::remove_all(DriveC() + "/KOVRA Elsewhere");
 }
 
 }  // namespace
