@@ -99,6 +99,7 @@ TEST_F(MsiRollbackTest, AFailedInstallLeavesTheRegistrationAsItWas) {
       EXPECT_FALSE(Installed(kProductCode));
       EXPECT_FALSE(fs::exists(UnixPath(Program(kInstallDir))));
       EXPECT_EQ(QueryValue(kProgramKey, "Program"), "<missing>");
+      EXPECT_FALSE(KeyExists(kSavedRegistrationKey));
     }
   }
 }

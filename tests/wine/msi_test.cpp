@@ -36,6 +36,7 @@ TEST_F(MsiTest, SilentInstallRegistersTheServedClientAndOpensKovraFiles) {
   // Deployment tools detect the install by our key's version.
   EXPECT_EQ(QueryValue(kProgramKey, "Version"), kVersion);
   EXPECT_EQ(QueryValue(entry, "Publisher"), "KOVRA Config");
+  EXPECT_FALSE(KeyExists(kSavedRegistrationKey)) << "the copy for a rollback stays";
   ExpectTheEventLogShowsTheProgramsTexts();
 
   const std::string client_unix = folder_ + "/Navision/Axapta Client/Bin/ax32.exe";
