@@ -7,8 +7,9 @@
 ; without a window; see FirstRun for what that does when no client is found.
 ; /AXAPTA_CLIENT=<path of ax32.exe> registers that client instead, whatever
 ; the client's own registration says. The setup ends with 0, or with 1603
-; when the registration that it tried failed or when it refused to install
-; because the Windows Installer package is installed.
+; when the registration that it tried failed, or when it refused to install:
+; the Windows Installer package is installed, a newer setup is, or the older
+; setup in another folder could not be removed.
 
 !ifndef VERSION | PROGRAM | OUTFILE | LICENSE
   !error "define VERSION, PROGRAM, OUTFILE and LICENSE"
@@ -17,14 +18,23 @@
 Unicode true
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include WordFunc.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KOVRA Config"
 ; The program's own file type, and the served product's that it reads.
 !define FILE_TYPE "Axapta.Dravelo.AXCFile"
 !define SERVED_COMMAND_KEY "Axapta.AXCFile\shell\open\command"
 !define COMMAND_KEY "${FILE_TYPE}\shell\open\command"
-; Where both installers note the installed program, for scripts that run it.
+; Where both installers note the installed program, its folder and its
+; version, for scripts that run it and for deployment tools' detection.
 !define PROGRAM_KEY "Software\KOVRA Config"
+; The program's event-log source: its texts are in the program's message
+; table.
+!define EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\KOVRA Config"
+; One publisher name everywhere: the program's version resource, the
+; package's Manufacturer and this setup's entry.
+!define PUBLISHER "KOVRA Config"
+!searchparse /noerrors "${VERSION}" "" VERSION_MAJOR "." VERSION_MINOR "."
 ; The Windows Installer package's UpgradeCode (kovra_config.wxs).
 !define MSI_UPGRADE_CODE "{7A660EC8-BC58-4B35-9985-D05A9396554B}"
 ; Windows Installer's "fatal error during installation", which deployment
@@ -56,6 +66,7 @@ SetDateSave off
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "KOVRA Config"
+VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "KOVRA Config setup"
@@ -71,6 +82,7 @@ Var Rest
 Var Index
 Var Char
 Var Client
+Var KeptClient
 
 ; The package installs the same program into the same folder with the same
 ; menu entry, and this setup's uninstall would take the package's program
@@ -82,10 +94,54 @@ Function .onInit
     SetErrorLevel ${FAILED}
     Abort
   ${EndIf}
+  ; Every setup's entry names its version; an older one is replaced, the
+  ; same one installed again, a newer one kept.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $0 != ""
+    ${VersionCompare} "$0" "${VERSION}" $1
+    ${If} $1 == 1
+      MessageBox MB_OK|MB_ICONSTOP "A newer version of KOVRA Config ($0) is already installed. Uninstall it first to install ${VERSION}." /SD IDOK
+      SetErrorLevel ${FAILED}
+      Abort
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; An earlier setup in another folder is removed by its own uninstaller,
+; waited for, so that no program, licence or uninstaller stays behind
+; without an entry. Its uninstall takes the registration away: the client
+; path of ours, when it is text, is written back for the first run to keep.
+Function RemoveSetupElsewhere
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == ""
+  ${OrIf} $0 == $INSTDIR
+  ${OrIfNot} ${FileExists} "$0\uninstall.exe"
+    Return
+  ${EndIf}
+  ClearErrors
+  ReadRegStr $KeptClient HKCR "${COMMAND_KEY}" "ax32.exe"
+  ${IfThen} ${Errors} ${|} StrCpy $KeptClient "" ${|}
+  DetailPrint "Removing KOVRA Config from $0"
+  StrCpy $1 ""
+  ClearErrors
+  ExecWait '"$0\uninstall.exe" /S _?=$0' $1
+  ${If} ${Errors}
+  ${OrIf} $1 != 0
+    MessageBox MB_OK|MB_ICONSTOP "KOVRA Config in $0 could not be removed (exit code $1). Close KOVRA Config, then run this setup again." /SD IDOK
+    SetErrorLevel ${FAILED}
+    Abort
+  ${EndIf}
+  ; Run in place, the uninstaller cannot delete itself.
+  Delete "$0\uninstall.exe"
+  RMDir "$0"
+  ${If} $KeptClient != ""
+    WriteRegStr HKCR "${COMMAND_KEY}" "ax32.exe" $KeptClient
+  ${EndIf}
 FunctionEnd
 
 Section "KOVRA Config"
   SetShellVarContext all
+  Call RemoveSetupElsewhere
   SetOutPath "$INSTDIR"
   File "/oname=KOVRA_Config.exe" "${PROGRAM}"
   File "/oname=LICENSE.txt" "${LICENSE}"
@@ -94,6 +150,12 @@ Section "KOVRA Config"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "KOVRA Config"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "VersionMajor" ${VERSION_MAJOR}
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "VersionMinor" ${VERSION_MINOR}
+  ; In KB, as Add/Remove Programs shows it.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\KOVRA_Config.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
@@ -108,6 +170,11 @@ Section "KOVRA Config"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegStr HKLM "${PROGRAM_KEY}" "Program" "$INSTDIR\KOVRA_Config.exe"
+  WriteRegStr HKLM "${PROGRAM_KEY}" "InstallDir" "$INSTDIR\"
+  WriteRegStr HKLM "${PROGRAM_KEY}" "Version" "${VERSION}"
+  WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\KOVRA_Config.exe"
+  ; Errors and warnings.
+  WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "TypesSupported" 3
 
   Call FirstRun
 SectionEnd
@@ -330,6 +397,9 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegValue HKLM "${PROGRAM_KEY}" "Program"
+  DeleteRegValue HKLM "${PROGRAM_KEY}" "InstallDir"
+  DeleteRegValue HKLM "${PROGRAM_KEY}" "Version"
+  DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
   DeleteRegKey /ifempty HKLM "${PROGRAM_KEY}"
   ; Last, so that its absence tells an unattended uninstall is over.
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -23,12 +23,15 @@ set(KOVRA_MSI_UPGRADE_CODE 7A660EC8-BC58-4B35-9985-D05A9396554B)
 # `version` at `output`, in one command. wixl takes its sources relative to
 # its working folder only, so the program and the icon are staged there under
 # their installed names. wixl cannot place RemoveExistingProducts, mark a
-# property secure, give a file its version nor make an action one of the
-# rollback or the commit: msibuild sets them in the made package. The old
-# product goes before the new one is installed (its own uninstall keeps the
-# registration), the client path given by an administrator reaches the
-# installing service, and the program is a versioned file (its resource's
-# version, the project's, whatever the package's).
+# property secure, give a file its version or language, give a name its short
+# form nor make an action one of the rollback or the commit: msibuild sets
+# them in the made package. The old product goes within the new install's
+# transaction, after the registration is saved (its own uninstall keeps the
+# registration); the client path given by an administrator reaches the
+# installing service; the program is a versioned file (its resource's
+# version, the project's, whatever the package's) in its resource's language,
+# and so carries no hash; the folder, the program and the menu entry have
+# the short names that volumes without long names need.
 function(kovra_msi output version code_variable)
   string(UUID code NAMESPACE ${KOVRA_MSI_UPGRADE_CODE} NAME "KOVRA Config ${version}"
          TYPE SHA1 UPPER)
@@ -52,14 +55,18 @@ function(kovra_msi output version code_variable)
             -D ProductCode=${code} -D Program=KOVRA_Config.exe -D Icon=kovra.ico
             -o ${stage}/package.msi ${wxs}
     COMMAND ${KOVRA_MSIBUILD} ${stage}/package.msi
-            -q "UPDATE InstallExecuteSequence SET Sequence = 1450 WHERE Action = 'RemoveExistingProducts'"
+            -q "UPDATE InstallExecuteSequence SET Sequence = 1520 WHERE Action = 'RemoveExistingProducts'"
             -q "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;AXAPTA_CLIENT;INSTALLDIR' WHERE Property = 'SecureCustomProperties'"
-            -q "UPDATE File SET Version = '${PROJECT_VERSION}.0' WHERE File = 'KOVRA_Config.exe'"
+            -q "UPDATE File SET Version = '${PROJECT_VERSION}.0', Language = '1030' WHERE File = 'KOVRA_Config.exe'"
+            -q "DELETE FROM MsiFileHash WHERE File_ = 'KOVRA_Config.exe'"
+            -q "UPDATE File SET FileName = 'KOVRACFG.EXE|KOVRA_Config.exe' WHERE File = 'KOVRA_Config.exe'"
+            -q "UPDATE Directory SET DefaultDir = 'KOVRACFG|KOVRA Config' WHERE Directory = 'INSTALLDIR'"
+            -q "UPDATE Shortcut SET Name = 'KOVRACFG|KOVRA Config' WHERE Shortcut = 'DialogShortcut'"
             # An executable of a property, deferred, without impersonation,
             # ignoring its exit code: 50 + 1024 + 2048 + 64; in the rollback
             # + 256, in the commit + 512.
-            -q "UPDATE CustomAction SET Type = 3442 WHERE Action = 'RestoreFileType' OR Action = 'RestoreExtension'"
-            -q "UPDATE CustomAction SET Type = 3698 WHERE Action = 'DropSavedFileType'"
+            -q "UPDATE CustomAction SET Type = 3442 WHERE Action = 'DropSavedOnRollback' OR Action = 'RestoreFileType' OR Action = 'RestoreExtension' OR Action = 'ClearFileType' OR Action = 'ClearExtension'"
+            -q "UPDATE CustomAction SET Type = 3698 WHERE Action = 'DropSaved'"
     COMMAND ${KOVRA_SIGN_COMMAND} ${stage}/package.msi
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packages
     COMMAND ${CMAKE_COMMAND} -E copy ${stage}/package.msi ${output}
@@ -88,12 +95,15 @@ if(TARGET kovra_wine_tests)
   if(TARGET kovra_windows)
     add_dependencies(windows_msi_upgrade kovra_windows)
   endif()
-  target_sources(kovra_wine_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/wine/msi_test.cpp)
+  target_sources(kovra_wine_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/wine/msi_test.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/wine/msi_tables_test.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/wine/msi_rollback_test.cpp)
   target_compile_definitions(kovra_wine_tests PRIVATE
     KOVRA_MSI="${KOVRA_MSI}" KOVRA_MSI_VERSION="${PROJECT_VERSION}"
     KOVRA_MSI_PRODUCT_CODE="{${KOVRA_MSI_PRODUCT_CODE}}"
     KOVRA_UPGRADE_MSI="${upgrade_msi}" KOVRA_UPGRADE_VERSION="${next_version}"
-    KOVRA_UPGRADE_PRODUCT_CODE="{${upgrade_code}}" KOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    KOVRA_UPGRADE_PRODUCT_CODE="{${upgrade_code}}" KOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KOVRA_MSIBUILD="${KOVRA_MSIBUILD}")
   find_program(KOVRA_MSIINFO msiinfo)
   if(KOVRA_MSIINFO)
     target_compile_definitions(kovra_wine_tests PRIVATE KOVRA_MSIINFO="${KOVRA_MSIINFO}")

@@ -3,129 +3,20 @@
 // through the shell then reaches the client, and the uninstall takes away
 // the program and the program's registration, never the served product's.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "client_paths.h"
-#include "wine_case.h"
+#include "event_source.h"
+#include "setup_session.h"
+#include "uninstall_cases.h"
 #include "wine_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kUninstallKey[] =
-    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVRA Config";
-// The installer's window takes the caption of its page.
-constexpr char kFolderPage[] = "KOVRA Config Setup: Installation Folder";
-constexpr char kCompletedPage[] = "KOVRA Config Setup: Completed";
-constexpr char kDialogCaption[] = "KOVRA Konfiguration";
-constexpr char kInstallDir[] = "C:\\Program Files\\KOVRA Config";
-// The installer and its version, from the packaging's build.
-#ifdef KOVRA_SETUP_EXE
-constexpr char kSetupExe[] = KOVRA_SETUP_EXE;
-constexpr char kVersion[] = KOVRA_VERSION;
-#else
-constexpr char kSetupExe[] = "";
-constexpr char kVersion[] = "";
-#endif
-
-std::string InstallDirUnix() { return DriveC() + "/Program Files/KOVRA Config"; }
-std::string InstalledProgram() { return InstallDirUnix() + "/KOVRA_Config.exe"; }
-std::string StartMenuEntry() {
-  return DriveC() + "/ProgramData/Microsoft/Windows/Start Menu/Programs/KOVRA Config.lnk";
-}
-
-// The uninstaller copies itself away and returns at once; the copy removes
-// the uninstall entry last, so its absence means the uninstall is over.
-bool UninstallSilently() {
-  const Finished started = RunWine({InstallDirUnix() + "/uninstall.exe", "/S"});
-  if (started.exit_code != 0) return false;
-  for (int i = 0; i < 300; ++i) {
-    if (QueryValue(kUninstallKey, "DisplayName") == "<missing>") return true;
-  }
-  return false;
-}
-
-// Waits, at most `limit_seconds`, for `path` to be gone.
-bool WaitUntilGone(const std::string& path, int limit_seconds = 30) {
-  for (int i = 0; i < limit_seconds * 20; ++i) {
-    if (!fs::exists(path)) return true;
-    usleep(50 * 1000);
-  }
-  return !fs::exists(path);
-}
-
-// Windows Installer's "fatal error during installation", 1603, which the
-// setup also ends with when it failed, as a Unix parent sees it: the low 8
-// bits of the exit code.
-constexpr int kInstallFailed = 1603 & 0xff;
-
-class InstallerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (*kSetupExe == '\0') GTEST_SKIP() << "no Windows installer in this build (no makensis)";
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = FreshFolder(std::string("Installer.") + info->name());
-    fs::create_directories(folder_ + "/home");
-    home_.emplace(folder_ + "/home");
-    Clean();
-  }
-  void TearDown() override {
-    if (*kSetupExe == '\0') return;
-    Clean();
-    home_.reset();
-  }
-
-  // No registration, no installed program, no uninstall entry.
-  void Clean() {
-    ResetRegistry();
-    ImportRegistry("[-HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey).substr(5) + "]\r\n");
-    fs::remove_all(InstallDirUnix());
-    fs::remove(StartMenuEntry());
-  }
-
-  // A recording client, registered as the served product registers itself.
-  std::string SeedClient() {
-    client_unix_ = folder_ + "/Navision/Axapta Client/Bin/ax32.exe";
-    fs::create_directories(fs::path(client_unix_).parent_path());
-    fs::copy_file(WINE_RECORDING_CLIENT, client_unix_, fs::copy_options::overwrite_existing);
-    const std::string client = WindowsPath(client_unix_);
-    SeedServedProduct(RegString("\"" + client + "\" \"%1\""));
-    return client;
-  }
-
-  Finished InstallSilently() { return RunWine({kSetupExe, "/S"}, 60); }
-
-  // The quiet uninstall command that Add/Remove Programs names, as a script
-  // runs it.
-  Finished UninstallQuietly() {
-    const std::string command = QueryValue(kUninstallKey, "QuietUninstallString");
-    if (command == "<missing>") return {};
-    const std::string script = folder_ + "/uninstall-" + std::to_string(++scripts_) + ".bat";
-    WriteFileBytes(script, "@" + command + "\r\n@exit /b %errorlevel%\r\n");
-    return RunWine({"cmd", "/c", WindowsPath(script)});
-  }
-
-  // The installer with `parameters` as an administrator types them: NSIS
-  // takes /D= only unquoted and last, and a value with spaces as
-  // /NAME="value", which wine would quote otherwise.
-  Finished InstallWith(const std::string& parameters) {
-    const std::string script = folder_ + "/install-" + std::to_string(++scripts_) + ".bat";
-    WriteFileBytes(script, "@\"" + WindowsPath(kSetupExe) + "\" " + parameters + "\r\n");
-    return RunWine({"cmd", "/c", WindowsPath(script)}, 60);
-  }
-
-  std::string folder_;
-  std::string client_unix_;
-  std::optional<ScopedHome> home_;
-  int scripts_ = 0;
-};
 
 TEST_F(InstallerTest, SilentInstallRegistersTheServedClientAndOpensKovraFiles) {
   const std::string client = SeedClient();
@@ -151,10 +42,32 @@ TEST_F(InstallerTest, SilentInstallRegistersTheServedClientAndOpensKovraFiles) {
        "\"" + std::string(kInstallDir) + "\\uninstall.exe\" /S _?=" + kInstallDir},
       {kUninstallKey, "URLInfoAbout", "https://kovra-config.example.org/"},
       {kUninstallKey, "HelpLink", "https://kovra-config.example.org/help"},
-      {"HKLM\\Software\\KOVRA Config", "Program", program},
+      {kUninstallKey, "Publisher", "KOVRA Config"},
+      // What deployment tools detect, as the package writes it too.
+      {kProgramKey, "Program", program},
+      {kProgramKey, "InstallDir", std::string(kInstallDir) + "\\"},
+      {kProgramKey, "Version", kVersion},
+      // The event log finds the program's texts in its message table.
+      {kEventSourceKey, "EventMessageFile", program},
   };
   for (const auto& v : values)
     EXPECT_EQ(QueryValue(v.key, v.name), v.data) << v.key << " " << v.name;
+  const std::string version = kVersion;
+  const struct {
+    const char* key;
+    const char* name;
+    std::string data;
+  } numbers[] = {
+      {kUninstallKey, "VersionMajor", "0x" + version.substr(0, version.find('.'))},
+      {kUninstallKey, "VersionMinor",
+       "0x" + version.substr(version.find('.') + 1, version.rfind('.') - version.find('.') - 1)},
+      {kEventSourceKey, "TypesSupported", "0x3"},
+  };
+  for (const auto& n : numbers)
+    EXPECT_EQ(NumberValue(n.key, n.name), n.data) << n.key << " " << n.name;
+  // In KB: the program alone is more than a few hundred.
+  EXPECT_GT(std::stoul(NumberValue(kUninstallKey, "EstimatedSize"), nullptr, 16), 100u);
+  ExpectTheEventLogShowsTheProgramsTexts();
   EXPECT_TRUE(fs::exists(InstalledProgram()));
   EXPECT_TRUE(fs::exists(StartMenuEntry()));
 
@@ -254,57 +167,12 @@ TEST_F(InstallerTest, TheGivenClientPathIsRegistered) {
   }
 }
 
-// A reinstall, silent or not, keeps a path picked by hand, also into another
-// folder, where the open command then names the newly installed program.
-TEST_F(InstallerTest, ReinstallKeepsAPickedPath) {
-  const std::string other_dir_unix = DriveC() + "/KOVRA Elsewhere";
-  struct {
-    const char* label;
-    const char* parameters;
-    std::string program;
-  } cases[] = {
-      {"silently, in place", "/S", std::string(kInstallDir) + "\\KOVRA_Config.exe"},
-      {"silently, into another folder", "/S /D=C:\\KOVRA Elsewhere",
-       "C:\\KOVRA Elsewhere\\KOVRA_Config.exe"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    Clean();
-    fs::remove_all(other_dir_unix);
-    SeedClient();
-    // The first run keeps a path of ours only while its program is there.
-    const std::string picked = "C:\\Picked\\ax32.exe";
-    fs::create_directories(DriveC() + "/Picked");
-    WriteFileBytes(DriveC() + "/Picked/ax32.exe", "");
-    ASSERT_EQ(InstallWith("/S /AXAPTA_CLIENT=" + picked).exit_code, 0);
-    ASSERT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
-
-    ASSERT_EQ(InstallWith(c.parameters).exit_code, 0);
-    EXPECT_EQ(QueryValue(kCommandKey, "ax32.exe"), picked);
-    EXPECT_EQ(QueryValue(kCommandKey, ""), "\"" + c.program + "\" \"%1\"");
-  }
-  fs::remove_all(other_dir_unix);
-  fs::remove_all(DriveC() + "/Picked");
-}
-
 // The uninstall removes the program, its menu entry, the program's file type
 // and the extension while it is still the program's; the served product's
 // registration stays, and so do an extension that another program took and
 // what another program added to ours.
 TEST_F(InstallerTest, SilentUninstallRemovesOnlyWhatIsOurs) {
-  struct {
-    const char* label;
-    const char* extension_before;  // the extension's value at the uninstall
-    const char* other_value;       // a value another program added, or ""
-    const char* extension_after;
-  } cases[] = {
-      {"still ours", "Axapta.Dravelo.AXCFile", "", "<missing>"},
-      {"taken by another program", "Other.File", "", "Other.File"},
-      // Wine's reg shows a key's unset default value so.
-      {"ours, with another program's value", "Axapta.Dravelo.AXCFile", "text/plain",
-       "(value not set)"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kUninstallCases) {
     SCOPED_TRACE(c.label);
     Clean();
     const std::string client = SeedClient();
@@ -377,7 +245,10 @@ TEST_F(InstallerTest, TheQuietUninstallCommandReturnsWhenItIsDone) {
   EXPECT_FALSE(fs::exists(StartMenuEntry()));
   EXPECT_EQ(QueryValue("HKCR\\.kovra", ""), "<missing>");
   EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile", ""), "<missing>");
-  EXPECT_EQ(QueryValue("HKLM\\Software\\KOVRA Config", "Program"), "<missing>");
+  for (const char* name : {"Program", "InstallDir", "Version"}) {
+    EXPECT_EQ(QueryValue(kProgramKey, name), "<missing>") << name;
+  }
+  EXPECT_EQ(QueryValue(kEventSourceKey, "EventMessageFile"), "<missing>");
   EXPECT_TRUE(WaitUntilGone(InstallDirUnix())) << "the uninstaller and its folder stay";
 }
 

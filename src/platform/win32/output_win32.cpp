@@ -9,9 +9,6 @@
 
 namespace {
 
-// The event id of the texts that nobody could be shown.
-constexpr unsigned kTextEvent = 3;
-
 std::string WithCrLf(const std::string& text) {
   std::string out;
   for (char c : text) {

@@ -36,8 +36,8 @@ bool WindowStationIsVisible(std::string* station) {
 }
 
 void WriteToEventLog(EventKind kind, unsigned event_id, const std::string& text) {
-  // The source needs no registration of its own: without one the log shows
-  // the text as the event's only string.
+  // The installers register the source with the program's message table,
+  // whose entry for each id is its one string as it stands.
   HANDLE log = RegisterEventSourceW(/*lpUNCServerName=*/nullptr, kEventSource);
   if (log == nullptr) return;
   const std::wstring wide = Wide(text);

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "kovra_messages.h"
+
 // True when the process's window station is visible (WSF_VISIBLE), and also
 // when the system cannot tell: only a station known to be invisible keeps
 // the program's windows shut. Otherwise false, with the station's name in
@@ -23,8 +25,9 @@ enum class EventKind { kWarning, kError };
 // `text` as its one string. Nothing is reported when the log refuses it.
 void WriteToEventLog(EventKind kind, unsigned event_id, const std::string& text);
 
-// The events' ids.
-inline constexpr unsigned kNoDialogEvent = 1;
-inline constexpr unsigned kErrorReportEvent = 2;
+// The events' ids, as the message table (kovra_messages.mc) gives them.
+inline constexpr unsigned kNoDialogEvent = KOVRA_EVENT_NO_DIALOG;
+inline constexpr unsigned kErrorReportEvent = KOVRA_EVENT_ERROR_REPORT;
+inline constexpr unsigned kTextEvent = KOVRA_EVENT_TEXT;
 
 #endif  // KOVRA_PLATFORM_WIN32_WINDOW_STATION_WIN32_H_
