@@ -191,7 +191,7 @@ TEST(Modes, AFailedSaveEndsWithOne) {
     EXPECT_EQ(run.exit_code, c.exit_code) << c.label;
     EXPECT_NE(run.error_output, "") << c.label;
     if (c.exit_code == 1) {
-      EXPECT_EQ(run.error_output.rfind("kovra_config: Fejl - SetAxaptaSti\r\n", 0), 0u)
+      EXPECT_EQ(run.error_output.rfind("kovra_config: Fejl - SetAxaptaSti\n", 0), 0u)
           << c.label << ": " << run.error_output;
     }
     EXPECT_FALSE(box.ClientStarted()) << c.label;

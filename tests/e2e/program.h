@@ -15,7 +15,9 @@
 
 // The second line of every report that no client can be started: how the
 // user picks one.
-inline const std::string kChooseClient = "\r\nK\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten";
+inline const std::string kChooseClient =
+    "\n\xc3\x85"
+    "bn KOVRA Config i programmenuen for at v\xc3\xa6lge klienten";
 
 struct RunResult {
   int exit_code = -1;

@@ -101,7 +101,7 @@ std::string Repeated(std::string_view text, size_t times) {
 
 // The heading and the reason of a failed save of the whole registration.
 std::string SaveFailed(const std::string& why) {
-  return "kovra_config: Fejl - SetAxaptaSti\r\n" + why + "\n";
+  return "kovra_config: Fejl - SetAxaptaSti\n" + why + "\n";
 }
 
 std::string KeysNotCreated(const std::string& why) {
@@ -142,7 +142,7 @@ TEST(Store, ASaveIntoAFolderThatCannotBeWrittenSaysWhy) {
   const std::string before = ReadBytes(box.StorePath());
   chmod(folder.c_str(), 0555);
   EXPECT_EQ(RunAs(box, user, {"/firstrun"}),
-            "kovra_config: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
+            "kovra_config: Fejl - SetAxaptaSti\nCannot create key \\.kovra, "
             "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
             "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: Permission denied\n");
   chmod(folder.c_str(), 0755);
@@ -190,8 +190,8 @@ TEST(Store, AValueWithoutDataReadsAsEmptyWhateverItsType) {
     WriteBytes(box.path("P.kovra"), "x\n");
     // A failed read is the one report; otherwise the launch finds no client.
     const std::string expected =
-        *c.before != '\0' ? "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n"
-                          : "kovra_config: Fejl - StartAxapta\r\nNo client program is registered" +
+        *c.before != '\0' ? "kovra_config: Fejl - GetAxaptaSti\n" + std::string(c.before) + "\n"
+                          : "kovra_config: Fejl - StartAxapta\nNo client program is registered" +
                                 kChooseClient + "\n";
     EXPECT_EQ(box.Run({box.path("P.kovra")}).error_output, expected) << c.data;
   }
@@ -321,7 +321,7 @@ TEST(Store, AHostileStoreIsReportedAsDamagedAtItsLine) {
     WriteBytes(box.path("P.kovra"), "x\n");
     run = RunBounded(box, {box.path("P.kovra")});
     EXPECT_EQ(run.exit_code, 0) << c.label;
-    EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\r\n" + damaged + "\n"), std::string::npos)
+    EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\n" + damaged + "\n"), std::string::npos)
         << c.label << ": " << run.error_output;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
     EXPECT_EQ(ReadBytes(box.StorePath()), c.text) << c.label;
@@ -400,7 +400,7 @@ TEST(Store, AStoreThatIsNoRegularFileIsRefusedWithoutWaiting) {
       EXPECT_EQ(run.error_output, "") << c.label;
       EXPECT_TRUE(box.ClientStarted()) << c.label;
     } else {
-      EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\r\nCannot read registry store " + odd +
+      EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\nCannot read registry store " + odd +
                                       ": Is " + c.what + ", not a regular file\n"),
                 std::string::npos)
           << c.label << ": " << run.error_output;

@@ -20,7 +20,7 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const std::string kHeading = "kovra_config: Fejl - StartAxapta\r\n";
+const std::string kHeading = "kovra_config: Fejl - StartAxapta\n";
 
 // Two user ids of the run, unlikely to be anybody's (and different in two
 // runs at once, so that their folders under /tmp are different too).

@@ -28,7 +28,7 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const std::string kHeading = "kovra_config: Fejl - StartAxapta\r\n";
+const std::string kHeading = "kovra_config: Fejl - StartAxapta\n";
 
 std::string CopyPath(const Sandbox& box) { return box.temp_dir() + "/AxaptaStart.P.kovra"; }
 
