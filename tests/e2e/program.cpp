@@ -60,7 +60,7 @@ RunResult Sandbox::Run(const std::vector<std::string>& arguments,
                        const std::string& program) const {
   if (!kSubreaper) throw std::runtime_error("cannot become a subreaper");
   const std::string error_file = root_ / "stderr";
-  const std::string output_file = root_ / "stdout";
+  const std::string output_file = output_to_.empty() ? root_ / "stdout" : output_to_;
   std::vector<std::string> env = Environment();
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -90,7 +90,7 @@ RunResult Sandbox::Run(const std::vector<std::string>& arguments,
   while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
   }
   result.error_output = ReadBytes(error_file);
-  result.output = ReadBytes(output_file);
+  if (output_to_.empty()) result.output = ReadBytes(output_file);
   return result;
 }
 

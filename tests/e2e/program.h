@@ -61,11 +61,15 @@ class Sandbox {
     temp_override_ = dir;
     has_temp_override_ = true;
   }
+  // Sends the runs' standard output to `path` (a device such as /dev/full)
+  // instead of recording it; RunResult::output is then "".
+  void set_output_to(const std::string& path) { output_to_ = path; }
 
  private:
   TempFolder root_;
   std::string temp_override_;
   bool has_temp_override_ = false;
+  std::string output_to_;
 };
 
 // Starts `tool` (a helper of the tests) with `arguments` on the sandbox's

@@ -69,6 +69,21 @@ TEST(Help, AFileNamedLikeASwitchIsLaunchedWithItsFolder) {
   EXPECT_TRUE(box.ClientStarted());
 }
 
+// What does not reach standard output is a failure, said on standard error:
+// a report sent into a full disk must not end as though it were saved.
+TEST(Help, AFailedWriteToStandardOutputEndsWithOne) {
+  for (const char* spelling : {"--help", "--version", "/status"}) {
+    Sandbox box;
+    box.Register(box.InstallClient("c/Bin/ax32"));
+    box.set_output_to("/dev/full");
+    const RunResult run = box.Run({spelling});
+    EXPECT_EQ(run.exit_code, 1) << spelling;
+    EXPECT_EQ(run.error_output,
+              "kovra_config: write error on standard output: No space left on device\n")
+        << spelling;
+  }
+}
+
 // The report says what a launch would do and why not, and its code says
 // whether it would start the client. It writes nothing: not the store, not
 // the temporary folder, which it does not even make.
