@@ -78,6 +78,12 @@ TEST(Modes, UsageErrorsStoreNothingAndEndWithTwo) {
       {"status with an argument", {"/status", "x"}, "/status takes no"},
       {"unregister with an argument", {"/unregister", "x"}, "/unregister takes no"},
       {"version with an argument", {"--version", "x"}, "--version takes no"},
+      {"an unknown option",
+       {"--verbose"},
+       "Unknown option --verbose; a file of that name is given as ./--verbose."},
+      {"an option with a value", {"--help=x"}, "Unknown option --help=x;"},
+      {"an unknown option with a file", {"--verbose", "Prod.kovra"}, "Unknown option --verbose;"},
+      {"the end of options", {"--"}, "Unknown option --;"},
   };
   for (const auto& c : cases) {
     Sandbox box;
