@@ -145,6 +145,9 @@ case_lintian() {
   lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$work/lintian.log")"
   cat "$work/lintian.log"
+  # Hardened as Debian builds its packages: no pedantic tag says otherwise.
+  lintian --pedantic "$deb" >"$work/lintian-pedantic.log" 2>&1 || true
+  if grep 'hardening-' "$work/lintian-pedantic.log"; then fail "deb is not hardened"; fi
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kovra-config/copyright |
     grep -q '^License: Expat$' || fail "deb's copyright"
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kovra-config/changelog.gz | gzip -dc |

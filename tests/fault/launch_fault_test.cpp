@@ -53,13 +53,20 @@ TEST(HostileTemp, WhatStandsAtTheCopysName) {
     std::string message;  // "" for a launch that goes ahead; @ is the sandbox
   } cases[] = {
       {"a link to nowhere, where the link would make a file",
-       [](const Sandbox& box) { symlink(box.path("made").c_str(), CopyPath(box).c_str()); },
+       [](const Sandbox& box) {
+         EXPECT_EQ(symlink(box.path("made").c_str(), CopyPath(box).c_str()), 0);
+       },
        "Cannot create file @/tmp/AxaptaStart.P.kovra: a symbolic link is in its place"},
       {"a link to a folder",
-       [](const Sandbox& box) { symlink(box.path("c").c_str(), CopyPath(box).c_str()); },
+       [](const Sandbox& box) {
+         EXPECT_EQ(symlink(box.path("c").c_str(), CopyPath(box).c_str()), 0);
+       },
        "Cannot create file @/tmp/AxaptaStart.P.kovra: a symbolic link is in its place"},
       {"a hard link to the victim: only the name is replaced",
-       [](const Sandbox& box) { link(box.path("victim").c_str(), CopyPath(box).c_str()); }, ""},
+       [](const Sandbox& box) {
+         EXPECT_EQ(link(box.path("victim").c_str(), CopyPath(box).c_str()), 0);
+       },
+       ""},
       {"a named pipe that would block a writer",
        [](const Sandbox& box) { mkfifo(CopyPath(box).c_str(), 0600); }, ""},
       {"a folder", [](const Sandbox& box) { std::filesystem::create_directory(CopyPath(box)); },
