@@ -48,6 +48,11 @@ std::vector<std::string> Sandbox::Environment() const {
       "XDG_CONFIG_HOME=" + config_dir(),
       "RECORD_DIR=" + record_dir(),
   };
+  // A sanitizer build's tests pass on what its runtime is told (the asan
+  // preset's options).
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
   if (!has_temp_override_) {
     env.push_back("TMPDIR=" + temp_dir());
   } else if (!temp_override_.empty()) {

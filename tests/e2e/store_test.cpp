@@ -81,12 +81,13 @@ std::string Utf16(std::string_view utf8) {
 
 // The program with `arguments` in at most `megabytes` of address space and
 // for at most a minute, so that a store it would wait on or read for ever
-// ends the run, without its text, rather than the tests.
+// ends the run, without its text, rather than the tests. Under
+// AddressSanitizer only the time is bounded.
 RunResult RunBounded(const Sandbox& box, const std::vector<std::string>& arguments,
                      int megabytes = 1000) {
-  std::vector<std::string> shell = {"-c",
-                                    "ulimit -v " + std::to_string(megabytes * 1000) +
-                                        " && exec /usr/bin/timeout -s KILL 60 \"$0\" \"$@\"",
+  const std::string limit =
+      kAddressSanitizer ? "" : "ulimit -v " + std::to_string(megabytes * 1000) + " && ";
+  std::vector<std::string> shell = {"-c", limit + "exec /usr/bin/timeout -s KILL 60 \"$0\" \"$@\"",
                                     KOVRA_CONFIG_PATH};
   shell.insert(shell.end(), arguments.begin(), arguments.end());
   return box.Run(shell, "/bin/sh");
@@ -278,6 +279,7 @@ TEST(Store, AStoreThatIsALinkIsWrittenThroughIt) {
 // Brackets inside data open no key: a value made of millions of them is read
 // and rewritten in memory that grows with the keys, not with the brackets.
 TEST(Store, BracketsInsideDataTakeNoRoomForKeys) {
+  if (kAddressSanitizer) GTEST_SKIP() << "needs an address-space limit";
   Sandbox box;
   std::filesystem::create_directories(box.config_dir() + "/kovra");
   WriteBytes(box.StorePath(), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\Notes]\r\n\"text\"=\"" +
@@ -331,6 +333,7 @@ TEST(Store, AHostileStoreIsReportedAsDamagedAtItsLine) {
 // A whole store that does not fit in the memory there is fails its save as
 // a store that cannot be read, in the usual report, and is kept.
 TEST(Store, AStoreTooLargeForTheMemoryIsReportedNotAborted) {
+  if (kAddressSanitizer) GTEST_SKIP() << "needs an address-space limit";
   Sandbox box;
   std::string text = "REGEDIT4\n\n";
   for (int i = 0; i < 3'000'000; ++i) text += "[HKEY_CLASSES_ROOT\\k" + std::to_string(i) + "]\n";
