@@ -54,7 +54,6 @@ void Line(std::string& text, const std::string& label, const std::string& value)
 
 }  // namespace
 
-
 StatusReport MakeStatusReport() {
   StatusReport report;
   std::string& text = report.text;

@@ -406,8 +406,7 @@ TEST(Launch, AFailedReadIsTheOneReport) {
     }
     const RunResult run = box.Run({box.path("P.kovra")});
     EXPECT_EQ(run.exit_code, 0) << c.label;
-    EXPECT_EQ(run.error_output, "kovra_config: Fejl - GetAxaptaSti\n" + message + "\n")
-        << c.label;
+    EXPECT_EQ(run.error_output, "kovra_config: Fejl - GetAxaptaSti\n" + message + "\n") << c.label;
     EXPECT_FALSE(std::filesystem::exists(box.temp_dir() + "/AxaptaStart.P.kovra")) << c.label;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
   }

@@ -305,7 +305,7 @@ TEST_F(MsiTest, TheGivenClientPathIsRegistered) {
 TEST_F(MsiTest, MajorUpgradeKeepsAPickedPathAndNamesTheNewProgram) {
   struct {
     const char* label;
-    std::string install_dir;  // the upgrade's INSTALLDIR; empty for the same
+    std::string install_dir;   // the upgrade's INSTALLDIR; empty for the same
     bool picked_gone = false;  // the picked client is removed before the upgrade
   } cases[] = {
       {"the same folder", ""},
