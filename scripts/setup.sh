@@ -1,22 +1,26 @@
 #!/bin/sh
 # Installs the Debian packages that KOVRA Config needs, when they are missing.
-#   scripts/setup.sh build   what building the native program needs
-#   scripts/setup.sh test    that, and what every test needs (FLTK, Xvfb,
-#                            the mingw-w64 toolchain, Wine, NSIS, wixl, clang,
-#                            cppcheck, lintian, osslsigncode and openssl)
+#   scripts/setup.sh build    what building the native program needs
+#   scripts/setup.sh package  that, and what the four packages need (the
+#                             mingw-w64 toolchain, NSIS, wixl and msitools)
+#   scripts/setup.sh test     that, and what every test needs (GoogleTest,
+#                             Xvfb, Wine, clang, cppcheck, clang-format,
+#                             lintian, appstream, osslsigncode and openssl)
 # As root it runs apt-get; otherwise it prints the line to run.
 set -eu
 
 build="build-essential cmake libfltk1.3-dev"
-test="$build libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick \
-g++-mingw-w64-i686 wine wine32:i386 nsis clang libclang-rt-14-dev \
-desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin file wixl msitools cppcheck \
-lintian osslsigncode openssl"
+package="$build dpkg-dev g++-mingw-w64-i686 nsis wixl msitools"
+test="$package libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick \
+wine wine32:i386 clang libclang-rt-14-dev clang-format \
+desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin file cppcheck \
+lintian appstream osslsigncode openssl"
 
 case "${1:-test}" in
   build) wanted=$build ;;
+  package) wanted=$package ;;
   test) wanted=$test ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|package|test]" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -126,6 +126,27 @@ case_packages() {
   } | grep . | sort >"$work/expected"
   tar -tzf "$tarball" | sed 's|^\./||' | grep -v '/$' | sort >"$work/tarball"
   diff "$work/expected" "$work/tarball" || fail "tarball's files"
+  # Unpacked into / as root, it leaves the times and modes of /usr, /usr/local
+  # and the shared folders below them as they are: it holds only its own.
+  folders=$(tar -tzf "$tarball" | grep '/$' | tr '\n' ' ')
+  [ "$folders" = "usr/local/lib/kovra/ usr/local/share/doc/kovra-config/ " ] ||
+    fail "tarball's folders: $folders"
+  # Unpacked over a root that has the shared folders, and removed again the
+  # README's way: those folders keep their modes, the time of one that gets
+  # no new entry stays, and nothing of the package is left.
+  root="$work/root"
+  mkdir -p "$root/usr/local/share/man/man1" "$root/usr/local/bin"
+  chmod 0750 "$root/usr/local" "$root/usr/local/share"
+  touch -d 2001-01-01 "$root/usr"
+  before=$(stat -c '%n %a' "$root/usr/local" "$root/usr/local/share"; stat -c '%a %Y' "$root/usr")
+  tar -xzf "$tarball" -C "$root"
+  [ -x "$root/usr/local/bin/kovra_config" ] || fail "tarball unpacked without the program"
+  after=$(stat -c '%n %a' "$root/usr/local" "$root/usr/local/share"; stat -c '%a %Y' "$root/usr")
+  [ "$after" = "$before" ] || fail "unpacking changed the shared folders: $after"
+  tar -tzf "$tarball" | grep -v '/$' | sed "s|^|$root/|" | xargs rm -f
+  rmdir "$root/usr/local/lib/kovra" "$root/usr/local/share/doc/kovra-config"
+  left=$(find "$root" -type f -o -type l)
+  [ -z "$left" ] || fail "files left after the removal: $left"
   tar -xzOf "$tarball" usr/local/share/applications/kovra_config.desktop |
     grep -qx 'Exec="/usr/local/bin/kovra_config" %f' || fail "tarball's launcher"
 
@@ -145,6 +166,9 @@ case_lintian() {
   lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$work/lintian.log")"
   cat "$work/lintian.log"
+  # Hardened as Debian builds its packages: no pedantic tag says otherwise.
+  lintian --pedantic "$deb" >"$work/lintian-pedantic.log" 2>&1 || true
+  if grep 'hardening-' "$work/lintian-pedantic.log"; then fail "deb is not hardened"; fi
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kovra-config/copyright |
     grep -q '^License: Expat$' || fail "deb's copyright"
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kovra-config/changelog.gz | gzip -dc |

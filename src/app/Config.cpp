@@ -3,7 +3,8 @@
 // case. A switch given more or fewer arguments than its row allows shows the
 // usage and ends with 2; /firstrun with anything after it opens the dialog
 // instead. Without a switch, a single argument is a configuration file to
-// launch, and any other number of arguments opens the dialog.
+// launch, and any other number of arguments opens the dialog. Natively, an
+// argument 1 that starts with "--" and is no switch is a usage error.
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -121,7 +122,7 @@ int RunHelp() {
 }
 
 int RunVersion() {
-  ShowText(PlatformUsage().program + " " + kVersion + "\n", TextKind::kAnswer);
+  ShowText(PlatformUsage().program + " " + kVersion + "\n" + VersionNotice(), TextKind::kAnswer);
   return kExitDone;
 }
 
@@ -136,6 +137,12 @@ const Mode kModes[] = {
     {"--version", Where::kNative, 0, 0, false, RunVersion},
     {"/?", Where::kWindows, 0, 0, false, RunHelp},
 };
+
+// Natively, "--" starts an option as in every GNU program; one this program
+// does not know is a mistake, never a file of that name.
+bool IsUnknownOption(const std::string& argument) {
+  return !PlatformUsage().windows && argument.rfind("--", 0) == 0;
+}
 
 const Mode* FindMode(const std::string& argument) {
   const std::string name = AsciiLowerCase(argument);
@@ -160,6 +167,10 @@ int main(int argc, char** argv) {
       }
       if (mode->dialog_when_misused) return RunDialog();
       return ShowUsage(std::string(mode->name) + " takes no arguments after it.");
+    }
+    if (IsUnknownOption(ParamStr(1))) {
+      return ShowUsage("Unknown option " + ParamStr(1) + "; a file of that name is given as ./" +
+                       ParamStr(1) + ".");
     }
     if (count == 1) return RunLaunch();
   }

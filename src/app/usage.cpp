@@ -53,6 +53,15 @@ std::string UsageText() {
   text += "A switch used wrongly shows this text and ends with 2.";
   if (!p.switch_like_file.empty()) text += "\n" + p.switch_like_file;
   text += "\n\nStore: " + p.store + "\nTemporary folder: " + p.temp_folder +
-          "\nEnvironment: " + p.environment + "\nManual: " + p.manual + "\n";
+          "\nEnvironment: " + p.environment + "\nManual: " + p.manual + "\n\n" +
+          "Report bugs to developers@kovra-config.example.org; a security fault\n"
+          "privately to security@kovra-config.example.org, as SECURITY.md says.\n";
   return text;
+}
+
+std::string VersionNotice() {
+  return "Copyright (c) 2026 The KOVRA Config developers\n"
+         "License MIT: <https://opensource.org/license/mit>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }

@@ -26,9 +26,10 @@ std::string ClientDirectoryIn(TextEncoding encoding, const std::string& client_d
   // The client reads a single-byte file in the system's legacy code page.
   if (encoding == TextEncoding::kSingleByte) {
     if (std::optional<std::string> bytes = SingleBytePathForm(client_dir)) return *bytes;
-    throw Exception(FormatMessage1("Cannot write the client folder %s into this configuration "
-                                   "file: it has no form in the system's code page",
-                                   client_dir));
+    throw Exception(
+        FormatMessage1("Cannot write the client folder %s into this configuration "
+                       "file: it has no form in the system's code page",
+                       client_dir));
   }
   if (encoding == TextEncoding::kUtf8) {
     if (std::optional<std::string> utf8 = SystemTextToUtf8(client_dir)) return *utf8;
@@ -126,9 +127,10 @@ void StartAxapta() {
     // The client reads its command line in the legacy code page.
     const std::optional<std::string> legacy_copy = LegacyCommandLinePath(written);
     if (!legacy_copy) {
-      throw Exception(FormatMessage1("Cannot hand the launch copy %s to the client: its path has "
-                                     "no form in the system's code page",
-                                     written));
+      throw Exception(
+          FormatMessage1("Cannot hand the launch copy %s to the client: its path has "
+                         "no form in the system's code page",
+                         written));
     }
     const std::string copy_argument = QuoteArgument(*legacy_copy);
     start.arguments =

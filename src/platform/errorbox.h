@@ -14,8 +14,8 @@
 //   to the Application event log instead, as one error entry
 //   "caption: text".
 // - On Linux the ui module shows the box. Without a display, or when the
-//   module or the display fails, the report goes to standard error as one
-//   line "caption: text".
+//   module or the display fails, the report goes to standard error as
+//   "caption: text" and a line end, each CR LF of the text made LF.
 void ShowErrorBox(const std::string& caption, const std::string& text);
 
 // Reports an error: shows "Fejl - <operation>", CR LF and `message` in the

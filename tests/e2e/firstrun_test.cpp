@@ -164,7 +164,7 @@ TEST(FirstRun, MessagesCarryTheExecutablesOwnName) {
        "Lone_kovra: the configuration dialog cannot be shown: no display (DISPLAY is not set)\n"},
       {"an error report",
        {box.path("missing.kovra")},
-       "Lone_kovra: Fejl - StartAxapta\r\nCannot open file " + box.path("missing.kovra") +
+       "Lone_kovra: Fejl - StartAxapta\nCannot open file " + box.path("missing.kovra") +
            ": No such file or directory\n"},
   };
   for (const auto& c : cases) {
@@ -230,7 +230,7 @@ TEST(FirstRun, KeepsOnlyALivePathAndNeverStoresARelativeOne) {
        "",
        "",
        "<missing>",
-       "kovra_config: Fejl - SetAxaptaSti\r\nCannot register program Bin/ax32 -x: not a full "
+       "kovra_config: Fejl - SetAxaptaSti\nCannot register program Bin/ax32 -x: not a full "
        "path\n"},
   };
   for (const auto& c : cases) {

@@ -142,7 +142,7 @@ TEST(Launch, SymbolicLinkAtTheCopysNameIsRefusedAndItsTargetUntouched) {
 
   const RunResult run = box.Run({box.path("P.kovra")});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\nCannot create file " +
+  EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\nCannot create file " +
                                   box.temp_dir() +
                                   "/AxaptaStart.P.kovra: a symbolic link is in its place\n");
   EXPECT_EQ(ReadBytes(box.path("victim")), "precious");
@@ -159,7 +159,7 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
     std::string argument{};  // relative to the sandbox
     bool make_config = false;
     bool temp_missing = false;
-    std::string message{};   // after "Fejl - StartAxapta\r\n"; @ is the sandbox
+    std::string message{};   // after "Fejl - StartAxapta\n"; @ is the sandbox
     bool no_client = false;  // the message is one that no client can start
     bool copy_written = false;
     std::string copy{};  // the copy's text, when written: the client folder
@@ -238,7 +238,7 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
 
     const RunResult run = box.Run({box.path(c.argument)});
     EXPECT_EQ(run.exit_code, 0) << c.label;
-    EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\n" + in_box(c.message) +
+    EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\n" + in_box(c.message) +
                                     (c.no_client ? kChooseClient : "") + "\n")
         << c.label;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
@@ -365,7 +365,7 @@ TEST(Launch, TheProgramIsTheStoredNameOrNothing) {
     EXPECT_EQ(run.exit_code, 0) << c.label;
     if (*c.message != '\0') {
       const bool found = c.setup == kNotExecutable;  // no advice after a failed start
-      EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\r\n" + in_box(c.message) +
+      EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\n" + in_box(c.message) +
                                       (found ? "" : kChooseClient) + "\n")
           << c.label;
       EXPECT_FALSE(box.ClientStarted()) << c.label << ": started " << box.ClientArgv0();
@@ -406,8 +406,7 @@ TEST(Launch, AFailedReadIsTheOneReport) {
     }
     const RunResult run = box.Run({box.path("P.kovra")});
     EXPECT_EQ(run.exit_code, 0) << c.label;
-    EXPECT_EQ(run.error_output, "kovra_config: Fejl - GetAxaptaSti\r\n" + message + "\n")
-        << c.label;
+    EXPECT_EQ(run.error_output, "kovra_config: Fejl - GetAxaptaSti\n" + message + "\n") << c.label;
     EXPECT_FALSE(std::filesystem::exists(box.temp_dir() + "/AxaptaStart.P.kovra")) << c.label;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
   }

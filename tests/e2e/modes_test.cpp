@@ -78,6 +78,12 @@ TEST(Modes, UsageErrorsStoreNothingAndEndWithTwo) {
       {"status with an argument", {"/status", "x"}, "/status takes no"},
       {"unregister with an argument", {"/unregister", "x"}, "/unregister takes no"},
       {"version with an argument", {"--version", "x"}, "--version takes no"},
+      {"an unknown option",
+       {"--verbose"},
+       "Unknown option --verbose; a file of that name is given as ./--verbose."},
+      {"an option with a value", {"--help=x"}, "Unknown option --help=x;"},
+      {"an unknown option with a file", {"--verbose", "Prod.kovra"}, "Unknown option --verbose;"},
+      {"the end of options", {"--"}, "Unknown option --;"},
   };
   for (const auto& c : cases) {
     Sandbox box;
@@ -191,7 +197,7 @@ TEST(Modes, AFailedSaveEndsWithOne) {
     EXPECT_EQ(run.exit_code, c.exit_code) << c.label;
     EXPECT_NE(run.error_output, "") << c.label;
     if (c.exit_code == 1) {
-      EXPECT_EQ(run.error_output.rfind("kovra_config: Fejl - SetAxaptaSti\r\n", 0), 0u)
+      EXPECT_EQ(run.error_output.rfind("kovra_config: Fejl - SetAxaptaSti\n", 0), 0u)
           << c.label << ": " << run.error_output;
     }
     EXPECT_FALSE(box.ClientStarted()) << c.label;

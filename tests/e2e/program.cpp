@@ -48,6 +48,11 @@ std::vector<std::string> Sandbox::Environment() const {
       "XDG_CONFIG_HOME=" + config_dir(),
       "RECORD_DIR=" + record_dir(),
   };
+  // A sanitizer build's tests pass on what its runtime is told (the asan
+  // preset's options).
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
   if (!has_temp_override_) {
     env.push_back("TMPDIR=" + temp_dir());
   } else if (!temp_override_.empty()) {
@@ -60,7 +65,7 @@ RunResult Sandbox::Run(const std::vector<std::string>& arguments,
                        const std::string& program) const {
   if (!kSubreaper) throw std::runtime_error("cannot become a subreaper");
   const std::string error_file = root_ / "stderr";
-  const std::string output_file = root_ / "stdout";
+  const std::string output_file = output_to_.empty() ? root_ / "stdout" : output_to_;
   std::vector<std::string> env = Environment();
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -90,7 +95,7 @@ RunResult Sandbox::Run(const std::vector<std::string>& arguments,
   while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
   }
   result.error_output = ReadBytes(error_file);
-  result.output = ReadBytes(output_file);
+  if (output_to_.empty()) result.output = ReadBytes(output_file);
   return result;
 }
 

@@ -15,7 +15,24 @@
 
 // The second line of every report that no client can be started: how the
 // user picks one.
-inline const std::string kChooseClient = "\r\nK\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten";
+inline const std::string kChooseClient =
+    "\n\xc3\x85"
+    "bn KOVRA Config i programmenuen for at v\xc3\xa6lge klienten";
+
+// Whether the tests and the program are built for AddressSanitizer, whose
+// shadow memory takes terabytes of address space: no run under an
+// address-space limit (ulimit -v) can start.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
 
 struct RunResult {
   int exit_code = -1;
@@ -28,7 +45,8 @@ class Sandbox {
   Sandbox();
 
   // The environment the sandbox's programs run with: PATH, its own HOME,
-  // XDG_CONFIG_HOME, TMPDIR and RECORD_DIR, and no display.
+  // XDG_CONFIG_HOME, TMPDIR and RECORD_DIR, no display, and the sanitizers'
+  // options when the tests have them.
   std::vector<std::string> Environment() const;
 
   // Runs `program` with `arguments` and waits for it and everything it started.
@@ -59,11 +77,15 @@ class Sandbox {
     temp_override_ = dir;
     has_temp_override_ = true;
   }
+  // Sends the runs' standard output to `path` (a device such as /dev/full)
+  // instead of recording it; RunResult::output is then "".
+  void set_output_to(const std::string& path) { output_to_ = path; }
 
  private:
   TempFolder root_;
   std::string temp_override_;
   bool has_temp_override_ = false;
+  std::string output_to_;
 };
 
 // Starts `tool` (a helper of the tests) with `arguments` on the sandbox's

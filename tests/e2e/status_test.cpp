@@ -40,7 +40,7 @@ TEST(Help, PrintsTheUsageOnStandardOutput) {
          {"\n  /register PATH  ", "\n  /status         ", "\n  /autoregister   ",
           "\nStore: $XDG_CONFIG_HOME/kovra/HKEY_CLASSES_ROOT.reg", "\nTemporary folder: $TMPDIR",
           "\nEnvironment: XDG_CONFIG_HOME, TMPDIR, XDG_RUNTIME_DIR", "\nManual: man kovra_config\n",
-          "./--help"}) {
+          "./--help", "\nReport bugs to developers@", "as SECURITY.md says.\n"}) {
       EXPECT_NE(run.output.find(part), std::string::npos) << spelling << ": " << part;
     }
     EXPECT_EQ(Listing(box.config_dir()), "") << spelling;
@@ -52,21 +52,41 @@ TEST(Help, VersionIsTheProjectsVersion) {
   Sandbox box;
   const RunResult run = box.Run({"--version"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.output, "kovra_config " KOVRA_PROJECT_VERSION "\n");
+  EXPECT_EQ(run.output.rfind("kovra_config " KOVRA_PROJECT_VERSION "\nCopyright (c) ", 0), 0u)
+      << run.output;
+  EXPECT_NE(run.output.find("\nLicense MIT: "), std::string::npos) << run.output;
   EXPECT_EQ(run.error_output, "");
   EXPECT_EQ(Listing(box.config_dir()), "");
 }
 
-// A file with a switch's name is opened when given with its folder.
+// A file with a switch's name, or an option's, is opened when given with its
+// folder.
 TEST(Help, AFileNamedLikeASwitchIsLaunchedWithItsFolder) {
-  Sandbox box;
-  box.Register(box.InstallClient("c/Bin/ax32"));
-  WriteBytes(box.path("--help"), "x\n");
-  const RunResult run = box.Run({box.path("--help")});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.error_output, "");
-  EXPECT_TRUE(box.ClientStarted());
+  for (const char* name : {"--help", "--verbose", "-x"}) {
+    Sandbox box;
+    box.Register(box.InstallClient("c/Bin/ax32"));
+    WriteBytes(box.path(name), "x\n");
+    const RunResult run = box.Run({box.path(name)});
+    EXPECT_EQ(run.exit_code, 0) << name;
+    EXPECT_EQ(run.output, "") << name;
+    EXPECT_EQ(run.error_output, "") << name;
+    EXPECT_TRUE(box.ClientStarted()) << name;
+  }
+}
+
+// What does not reach standard output is a failure, said on standard error:
+// a report sent into a full disk must not end as though it were saved.
+TEST(Help, AFailedWriteToStandardOutputEndsWithOne) {
+  for (const char* spelling : {"--help", "--version", "/status"}) {
+    Sandbox box;
+    box.Register(box.InstallClient("c/Bin/ax32"));
+    box.set_output_to("/dev/full");
+    const RunResult run = box.Run({spelling});
+    EXPECT_EQ(run.exit_code, 1) << spelling;
+    EXPECT_EQ(run.error_output,
+              "kovra_config: write error on standard output: No space left on device\n")
+        << spelling;
+  }
 }
 
 // The report says what a launch would do and why not, and its code says

@@ -81,12 +81,13 @@ std::string Utf16(std::string_view utf8) {
 
 // The program with `arguments` in at most `megabytes` of address space and
 // for at most a minute, so that a store it would wait on or read for ever
-// ends the run, without its text, rather than the tests.
+// ends the run, without its text, rather than the tests. Under
+// AddressSanitizer only the time is bounded.
 RunResult RunBounded(const Sandbox& box, const std::vector<std::string>& arguments,
                      int megabytes = 1000) {
-  std::vector<std::string> shell = {"-c",
-                                    "ulimit -v " + std::to_string(megabytes * 1000) +
-                                        " && exec /usr/bin/timeout -s KILL 60 \"$0\" \"$@\"",
+  const std::string limit =
+      kAddressSanitizer ? "" : "ulimit -v " + std::to_string(megabytes * 1000) + " && ";
+  std::vector<std::string> shell = {"-c", limit + "exec /usr/bin/timeout -s KILL 60 \"$0\" \"$@\"",
                                     KOVRA_CONFIG_PATH};
   shell.insert(shell.end(), arguments.begin(), arguments.end());
   return box.Run(shell, "/bin/sh");
@@ -101,7 +102,7 @@ std::string Repeated(std::string_view text, size_t times) {
 
 // The heading and the reason of a failed save of the whole registration.
 std::string SaveFailed(const std::string& why) {
-  return "kovra_config: Fejl - SetAxaptaSti\r\n" + why + "\n";
+  return "kovra_config: Fejl - SetAxaptaSti\n" + why + "\n";
 }
 
 std::string KeysNotCreated(const std::string& why) {
@@ -142,7 +143,7 @@ TEST(Store, ASaveIntoAFolderThatCannotBeWrittenSaysWhy) {
   const std::string before = ReadBytes(box.StorePath());
   chmod(folder.c_str(), 0555);
   EXPECT_EQ(RunAs(box, user, {"/firstrun"}),
-            "kovra_config: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
+            "kovra_config: Fejl - SetAxaptaSti\nCannot create key \\.kovra, "
             "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
             "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: Permission denied\n");
   chmod(folder.c_str(), 0755);
@@ -190,8 +191,8 @@ TEST(Store, AValueWithoutDataReadsAsEmptyWhateverItsType) {
     WriteBytes(box.path("P.kovra"), "x\n");
     // A failed read is the one report; otherwise the launch finds no client.
     const std::string expected =
-        *c.before != '\0' ? "kovra_config: Fejl - GetAxaptaSti\r\n" + std::string(c.before) + "\n"
-                          : "kovra_config: Fejl - StartAxapta\r\nNo client program is registered" +
+        *c.before != '\0' ? "kovra_config: Fejl - GetAxaptaSti\n" + std::string(c.before) + "\n"
+                          : "kovra_config: Fejl - StartAxapta\nNo client program is registered" +
                                 kChooseClient + "\n";
     EXPECT_EQ(box.Run({box.path("P.kovra")}).error_output, expected) << c.data;
   }
@@ -278,6 +279,7 @@ TEST(Store, AStoreThatIsALinkIsWrittenThroughIt) {
 // Brackets inside data open no key: a value made of millions of them is read
 // and rewritten in memory that grows with the keys, not with the brackets.
 TEST(Store, BracketsInsideDataTakeNoRoomForKeys) {
+  if (kAddressSanitizer) GTEST_SKIP() << "needs an address-space limit";
   Sandbox box;
   std::filesystem::create_directories(box.config_dir() + "/kovra");
   WriteBytes(box.StorePath(), "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\Notes]\r\n\"text\"=\"" +
@@ -321,7 +323,7 @@ TEST(Store, AHostileStoreIsReportedAsDamagedAtItsLine) {
     WriteBytes(box.path("P.kovra"), "x\n");
     run = RunBounded(box, {box.path("P.kovra")});
     EXPECT_EQ(run.exit_code, 0) << c.label;
-    EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\r\n" + damaged + "\n"), std::string::npos)
+    EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\n" + damaged + "\n"), std::string::npos)
         << c.label << ": " << run.error_output;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
     EXPECT_EQ(ReadBytes(box.StorePath()), c.text) << c.label;
@@ -331,6 +333,7 @@ TEST(Store, AHostileStoreIsReportedAsDamagedAtItsLine) {
 // A whole store that does not fit in the memory there is fails its save as
 // a store that cannot be read, in the usual report, and is kept.
 TEST(Store, AStoreTooLargeForTheMemoryIsReportedNotAborted) {
+  if (kAddressSanitizer) GTEST_SKIP() << "needs an address-space limit";
   Sandbox box;
   std::string text = "REGEDIT4\n\n";
   for (int i = 0; i < 3'000'000; ++i) text += "[HKEY_CLASSES_ROOT\\k" + std::to_string(i) + "]\n";
@@ -400,7 +403,7 @@ TEST(Store, AStoreThatIsNoRegularFileIsRefusedWithoutWaiting) {
       EXPECT_EQ(run.error_output, "") << c.label;
       EXPECT_TRUE(box.ClientStarted()) << c.label;
     } else {
-      EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\r\nCannot read registry store " + odd +
+      EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\nCannot read registry store " + odd +
                                       ": Is " + c.what + ", not a regular file\n"),
                 std::string::npos)
           << c.label << ": " << run.error_output;

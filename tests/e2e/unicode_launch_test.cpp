@@ -123,7 +123,7 @@ TEST(UnicodeLaunch, AFolderWithNoUnicodeFormIsReported) {
       continue;
     }
     EXPECT_EQ(run.error_output,
-              "kovra_config: Fejl - StartAxapta\r\nCannot write the client folder " +
+              "kovra_config: Fejl - StartAxapta\nCannot write the client folder " +
                   box.path("\xD8konomi/Axapta Client/") +
                   " into a configuration file saved as Unicode\n")
         << c.label;

@@ -20,7 +20,7 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const std::string kHeading = "kovra_config: Fejl - StartAxapta\r\n";
+const std::string kHeading = "kovra_config: Fejl - StartAxapta\n";
 
 // Two user ids of the run, unlikely to be anybody's (and different in two
 // runs at once, so that their folders under /tmp are different too).
@@ -75,8 +75,8 @@ class SharedBox {
     const std::string folder = box_.path("u" + std::to_string(user));
     const std::string config = folder + "/Shared.kovra";
     WriteBytes(config, text);
-    chown(folder.c_str(), user, user);
-    chown(config.c_str(), user, user);
+    EXPECT_EQ(chown(folder.c_str(), user, user), 0);
+    EXPECT_EQ(chown(config.c_str(), user, user), 0);
     return config;
   }
 
@@ -163,10 +163,10 @@ TEST(UserTemp, RuntimeFolderWhenItIsTheUsersOwn) {
        {std::tuple{own, a, 0700}, std::tuple{open_one, a, 0777}, std::tuple{roots, uid_t{0}, 0755},
         std::tuple{read_only, a, 0500}}) {
     std::filesystem::create_directory(folder);
-    chown(folder.c_str(), owner, owner);
+    EXPECT_EQ(chown(folder.c_str(), owner, owner), 0);
     chmod(folder.c_str(), mode);
   }
-  symlink(own.c_str(), link.c_str());
+  EXPECT_EQ(symlink(own.c_str(), link.c_str()), 0);
   const struct {
     const char* label;
     Args environment;
@@ -227,12 +227,14 @@ TEST(UserTemp, WhatStandsAtTheUsersFolderName) {
     const std::string planted = UserFolder(a);
     const std::string target = box.path("a-own");
     std::filesystem::create_directory(target);
-    chown(target.c_str(), a, a);
+    EXPECT_EQ(chown(target.c_str(), a, a), 0);
     chmod(target.c_str(), 0700);
     if (c.kind == 0) std::filesystem::create_directory(planted);
     if (c.kind == 1) WriteBytes(planted, "theirs");
-    if (c.kind == 2) symlink(target.c_str(), planted.c_str());
-    lchown(planted.c_str(), c.owner, c.owner);
+    if (c.kind == 2) {
+      EXPECT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+    }
+    EXPECT_EQ(lchown(planted.c_str(), c.owner, c.owner), 0);
     if (c.kind != 2) chmod(planted.c_str(), c.mode);
     const struct stat before = Status(planted);
 
@@ -273,10 +275,10 @@ TEST(UserTemp, LookAlikeFallbackFoldersArePassedOver) {
   const uid_t a = UserA(), b = UserB();
   const std::string base = UserFolder(a);
   std::filesystem::create_directory(base);
-  chown(base.c_str(), b, b);
+  EXPECT_EQ(chown(base.c_str(), b, b), 0);
   const std::string target = box.path("a-own");
   std::filesystem::create_directory(target);
-  chown(target.c_str(), a, a);
+  EXPECT_EQ(chown(target.c_str(), a, a), 0);
   chmod(target.c_str(), 0700);
   // Each look-alike sorts before the user's good folder, base-zzzzzz.
   const struct {
@@ -293,8 +295,10 @@ TEST(UserTemp, LookAlikeFallbackFoldersArePassedOver) {
   for (const auto& p : planted) {
     if (p.kind == 0) std::filesystem::create_directory(p.name);
     if (p.kind == 1) WriteBytes(p.name, "theirs");
-    if (p.kind == 2) symlink(target.c_str(), p.name.c_str());
-    lchown(p.name.c_str(), p.owner, p.owner);
+    if (p.kind == 2) {
+      EXPECT_EQ(symlink(target.c_str(), p.name.c_str()), 0);
+    }
+    EXPECT_EQ(lchown(p.name.c_str(), p.owner, p.owner), 0);
     if (p.kind != 2) chmod(p.name.c_str(), p.mode);
   }
 
@@ -319,7 +323,7 @@ TEST(UserTemp, ReadOnlyTempDirectorySaysWhy) {
   const uid_t a = UserA();
   const std::string folder = box.path("read-only");
   std::filesystem::create_directory(folder);
-  chown(folder.c_str(), a, a);
+  EXPECT_EQ(chown(folder.c_str(), a, a), 0);
   chmod(folder.c_str(), 0500);
 
   const RunResult run = shared.Launch(a, shared.Config(a, "x\n"), {"TMPDIR=" + folder});
@@ -340,7 +344,7 @@ TEST(UserTemp, StatusNamesTheFolderTheLaunchTakes) {
   const uid_t a = UserA(), b = UserB();
   const std::string read_only = box.path("run-read-only");
   std::filesystem::create_directory(read_only);
-  chown(read_only.c_str(), a, a);
+  EXPECT_EQ(chown(read_only.c_str(), a, a), 0);
   chmod(read_only.c_str(), 0500);
   const Args environment = {"XDG_RUNTIME_DIR=" + read_only};
   const std::string kLine = "\nTemporary folder for the launch copy: ";
@@ -352,7 +356,7 @@ TEST(UserTemp, StatusNamesTheFolderTheLaunchTakes) {
 
   const std::string planted = UserFolder(a);
   std::filesystem::create_directory(planted);
-  chown(planted.c_str(), b, b);
+  EXPECT_EQ(chown(planted.c_str(), b, b), 0);
   run = shared.Launch(a, "/status", environment);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find(kLine + planted + "-XXXXXX (does not exist)\n"), std::string::npos)

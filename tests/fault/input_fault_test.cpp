@@ -30,7 +30,7 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string kHeading = "kovra_config: Fejl - StartAxapta\r\n";
+const std::string kHeading = "kovra_config: Fejl - StartAxapta\n";
 const std::string kPlaceholderText(kPlaceholder);
 
 std::string CopyPath(const Sandbox& box, const std::string& config) {

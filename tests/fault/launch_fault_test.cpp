@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "fault_support.h"
 #include "association/client_path.h"
+#include "fault_support.h"
 #include "launch/rewrite.h"
 #include "platform/text.h"
 #include "rewrite_reference.h"
@@ -29,7 +29,7 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const std::string kHeading = "kovra_config: Fejl - StartAxapta\r\n";
+const std::string kHeading = "kovra_config: Fejl - StartAxapta\n";
 
 std::string CopyPath(const Sandbox& box) { return box.temp_dir() + "/AxaptaStart.P.kovra"; }
 
@@ -54,13 +54,20 @@ TEST(HostileTemp, WhatStandsAtTheCopysName) {
     std::string message;  // "" for a launch that goes ahead; @ is the sandbox
   } cases[] = {
       {"a link to nowhere, where the link would make a file",
-       [](const Sandbox& box) { symlink(box.path("made").c_str(), CopyPath(box).c_str()); },
+       [](const Sandbox& box) {
+         EXPECT_EQ(symlink(box.path("made").c_str(), CopyPath(box).c_str()), 0);
+       },
        "Cannot create file @/tmp/AxaptaStart.P.kovra: a symbolic link is in its place"},
       {"a link to a folder",
-       [](const Sandbox& box) { symlink(box.path("c").c_str(), CopyPath(box).c_str()); },
+       [](const Sandbox& box) {
+         EXPECT_EQ(symlink(box.path("c").c_str(), CopyPath(box).c_str()), 0);
+       },
        "Cannot create file @/tmp/AxaptaStart.P.kovra: a symbolic link is in its place"},
       {"a hard link to the victim: only the name is replaced",
-       [](const Sandbox& box) { link(box.path("victim").c_str(), CopyPath(box).c_str()); }, ""},
+       [](const Sandbox& box) {
+         EXPECT_EQ(link(box.path("victim").c_str(), CopyPath(box).c_str()), 0);
+       },
+       ""},
       {"a named pipe that would block a writer",
        [](const Sandbox& box) { mkfifo(CopyPath(box).c_str(), 0600); }, ""},
       {"a folder", [](const Sandbox& box) { std::filesystem::create_directory(CopyPath(box)); },

@@ -138,9 +138,8 @@ TEST(StoreFaults, FailingDiskAtEachStepOfTheRegistration) {
         // The injected failures: a full disk, and a flush that fails as a
         // failing disk does.
         const std::string why = call == "fsync"s ? "Input/output error" : "No space left on device";
-        EXPECT_EQ(run.error_output,
-                  "kovra_config: Fejl - SetAxaptaSti\r\nFailed to set data for '" + value +
-                      "': " + why + "\n")
+        EXPECT_EQ(run.error_output, "kovra_config: Fejl - SetAxaptaSti\nFailed to set data for '" +
+                                        value + "': " + why + "\n")
             << fault;
         EXPECT_EQ(client, old_client + '\0') << fault;
       }
@@ -162,7 +161,7 @@ TEST(StoreFaults, FirstRegistrationOnAFullDisk) {
   const RunResult run =
       box.Run({"inject", "write:1", KOVRA_CONFIG_PATH, "/firstrun"}, FAULT_TOOL_PATH);
   EXPECT_EQ(run.error_output,
-            "kovra_config: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
+            "kovra_config: Fejl - SetAxaptaSti\nCannot create key \\.kovra, "
             "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
             "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: No space left on device\n");
   EXPECT_EQ(ReadBytes(box.StorePath()), before);
@@ -182,8 +181,7 @@ TEST(StoreFaults, FullTmpfsKeepsTheOldRegistration) {
 
   // The first run would keep the old path: the new one is given.
   RunResult run = box.Run({"/register", "/new/Bin/ax32"});
-  EXPECT_EQ(run.error_output.rfind("kovra_config: Fejl - SetAxaptaSti\r\nFailed to set data", 0),
-            0u)
+  EXPECT_EQ(run.error_output.rfind("kovra_config: Fejl - SetAxaptaSti\nFailed to set data", 0), 0u)
       << run.error_output;
   EXPECT_EQ(ReadBytes(box.StorePath()), before);
   EXPECT_EQ(NamesStartingWith(StoreFolder(box), kNewFilePrefix), std::vector<std::string>{});
@@ -229,7 +227,7 @@ TEST(StoreFaults, ReadOnlyFolderIsReadAndNeverWritten) {
 
   RunResult run = box.Run({"/firstrun"});
   EXPECT_EQ(run.error_output,
-            "kovra_config: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
+            "kovra_config: Fejl - SetAxaptaSti\nCannot create key \\.kovra, "
             "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
             "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: Read-only file system\n");
   EXPECT_EQ(ReadBytes(box.StorePath()), before);
@@ -258,14 +256,13 @@ TEST(StoreFaults, MissingOrBlockedStoreFolder) {
     std::filesystem::remove_all(box.config_dir());
     WriteBytes(box.config_dir(), "a file where the folder belongs");
     RunResult run = box.Run({"set", "/opt/a/ax32"}, FAULT_TOOL_PATH);
-    EXPECT_EQ(run.error_output.rfind("fault_tool: Fejl - SetAxaptaSti\r\nCannot create key ", 0),
-              0u)
+    EXPECT_EQ(run.error_output.rfind("fault_tool: Fejl - SetAxaptaSti\nCannot create key ", 0), 0u)
         << run.error_output;
     WriteBytes(box.path("P.kovra"), "x\n");
     run = box.Run({box.path("P.kovra")});
-    EXPECT_EQ(run.error_output,
-              "kovra_config: Fejl - StartAxapta\r\nNo client program is registered" +
-                  kChooseClient + "\n");
+    EXPECT_EQ(
+        run.error_output,
+        "kovra_config: Fejl - StartAxapta\nNo client program is registered" + kChooseClient + "\n");
     EXPECT_EQ(ReadBytes(box.config_dir()), "a file where the folder belongs");
   }
 }
@@ -302,10 +299,9 @@ TEST(StoreFaults, DamagedStoreIsReportedAndKept) {
     // The launch reads the client's path once, and a failed read is its one
     // report.
     RunResult run = box.Run({box.path("P.kovra")});
-    EXPECT_EQ(run.error_output, "kovra_config: Fejl - GetAxaptaSti\r\n" + message + "\n")
-        << c.label;
+    EXPECT_EQ(run.error_output, "kovra_config: Fejl - GetAxaptaSti\n" + message + "\n") << c.label;
     run = box.Run({"set", "/opt/a/ax32"}, FAULT_TOOL_PATH);
-    EXPECT_EQ(run.error_output, "fault_tool: Fejl - SetAxaptaSti\r\n" + message + "\n") << c.label;
+    EXPECT_EQ(run.error_output, "fault_tool: Fejl - SetAxaptaSti\n" + message + "\n") << c.label;
     EXPECT_EQ(ReadBytes(box.StorePath()), c.text) << c.label;
     EXPECT_EQ(NamesStartingWith(StoreFolder(box), kNewFilePrefix), std::vector<std::string>{})
         << c.label;
@@ -318,7 +314,7 @@ TEST(StoreFaults, UnreadableStoreIsReported) {
   std::filesystem::create_directories(box.StorePath());
   const RunResult run = box.Run({"set", "/opt/a/ax32"}, FAULT_TOOL_PATH);
   EXPECT_EQ(run.error_output, InBox(box,
-                                    "fault_tool: Fejl - SetAxaptaSti\r\nCannot read registry "
+                                    "fault_tool: Fejl - SetAxaptaSti\nCannot read registry "
                                     "store @/config/kovra/HKEY_CLASSES_ROOT.reg: Is a "
                                     "directory\n"));
   EXPECT_TRUE(std::filesystem::is_directory(box.StorePath()));

@@ -449,7 +449,7 @@ TEST(NoWindow, WithoutModuleOrDisplayTheProgramSaysSoOnStandardError) {
     GuiRun launch(box, {missing}, c.program, c.display);
     EXPECT_EQ(launch.Wait(), 0) << c.label;
     Screenshot("no-window-" + std::string(c.label));  // an empty screen
-    EXPECT_EQ(launch.ErrorOutput(), "kovra_config: Fejl - StartAxapta\r\nCannot open file " +
+    EXPECT_EQ(launch.ErrorOutput(), "kovra_config: Fejl - StartAxapta\nCannot open file " +
                                         missing + ": No such file or directory\n")
         << c.label;
   }

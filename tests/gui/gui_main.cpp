@@ -1,7 +1,9 @@
 // Every GUI test program runs on an X server of its own: unless it already
 // runs under one that it started, it starts itself again under xvfb-run. So
 // CTest can run the tests in parallel, and no window ever shows up on a
-// developer's own desktop. Listing the tests needs no server.
+// developer's own desktop. Listing the tests needs no server. The run has a
+// HOME of its own, removed afterwards, so that the toolkit's preferences
+// (~/.fltk) never land in the developer's home.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,12 @@ int RestartUnderXvfb(int argc, char** argv) {
   const std::string started =
       std::filesystem::temp_directory_path() / ("kovra-gui-started-" + std::to_string(getpid()));
   setenv(kStartedFile, started.c_str(), 1);
+  std::string home = std::filesystem::temp_directory_path() / "kovra-gui-home-XXXXXX";
+  if (mkdtemp(home.data()) == nullptr) {
+    perror("mkdtemp");
+    return 1;
+  }
+  setenv("HOME", home.c_str(), 1);
   int status = 1;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::filesystem::remove(started);
@@ -61,6 +69,7 @@ int RestartUnderXvfb(int argc, char** argv) {
     std::fprintf(stderr, "the X server did not start (attempt %d)\n", attempt + 1);
   }
   std::filesystem::remove(started);
+  std::filesystem::remove_all(home);
   return status;
 }
 

@@ -77,7 +77,7 @@ TEST_F(AssociationStore, ReadsReportTypeErrorsAndKeepExpandableStrings) {
   StderrCapture captured;
   EXPECT_EQ(GetAxaptaSti(), std::nullopt);  // a failed read, reported
   EXPECT_EQ(captured.Text(),
-            "kovra_unit_tests: Fejl - GetAxaptaSti\r\nInvalid data type for 'ax32.exe'\n");
+            "kovra_unit_tests: Fejl - GetAxaptaSti\nInvalid data type for 'ax32.exe'\n");
   // Expandable, unexpanded, cut at the first NUL.
   EXPECT_EQ(GetDefaultAxaptaSti(), "%AX%\\ax32.exe");
   // Nothing to register, because a read failed: no success to claim.
@@ -141,8 +141,8 @@ TEST_F(AssociationStore, DamagedStoreIsReportedAndNeverOverwritten) {
   EXPECT_FALSE(SetAxaptaSti("/opt/a/ax32"));
   const std::string expected_line = "Damaged registry store " + StorePath() + ", line 4: ";
   const std::string err = captured.Text();
-  EXPECT_NE(err.find("Fejl - GetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
-  EXPECT_NE(err.find("Fejl - SetAxaptaSti\r\n" + expected_line), std::string::npos) << err;
+  EXPECT_NE(err.find("Fejl - GetAxaptaSti\n" + expected_line), std::string::npos) << err;
+  EXPECT_NE(err.find("Fejl - SetAxaptaSti\n" + expected_line), std::string::npos) << err;
   EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kUnread);
   EXPECT_EQ(ReadBytes(StorePath()), damaged);
 }
@@ -156,7 +156,7 @@ TEST_F(AssociationStore, ReadOnlyStoreIsReadButNotWritten) {
   const std::string err = captured.Text();
   EXPECT_EQ(
       err,
-      "kovra_unit_tests: Fejl - SetAxaptaSti\r\nCannot create key \\.kovra, "
+      "kovra_unit_tests: Fejl - SetAxaptaSti\nCannot create key \\.kovra, "
       "\\Axapta.Dravelo.AXCFile, \\Axapta.Dravelo.AXCFile\\shell, "
       "\\Axapta.Dravelo.AXCFile\\shell\\open\\command: The registry store is marked read-only\n");
   EXPECT_EQ(ReadBytes(StorePath()), before);
@@ -191,7 +191,7 @@ TEST_F(AssociationStore, SetRefusesAPathThatIsNotAFullPath) {
       EXPECT_EQ(err, "") << c.path;
       EXPECT_EQ(GetAxaptaSti(), c.path) << c.path;
     } else {
-      EXPECT_EQ(err, "kovra_unit_tests: Fejl - SetAxaptaSti\r\nCannot register program " +
+      EXPECT_EQ(err, "kovra_unit_tests: Fejl - SetAxaptaSti\nCannot register program " +
                          std::string(c.path) + ": not a full path\n")
           << c.path;
       EXPECT_FALSE(std::filesystem::exists(StorePath())) << c.path;
@@ -328,8 +328,8 @@ TEST_F(AssociationStore, RemoveReportsWhatItCouldNotRemove) {
     StderrCapture captured;
     EXPECT_FALSE(RemoveAxaptaSti());
     EXPECT_EQ(captured.Text(),
-              "kovra_unit_tests: Fejl - RemoveAxaptaSti\r\n"
-              "Failed to delete data for '': The registry store is marked read-only\r\n"
+              "kovra_unit_tests: Fejl - RemoveAxaptaSti\n"
+              "Failed to delete data for '': The registry store is marked read-only\n"
               "Cannot delete key \\Axapta.Dravelo.AXCFile: The registry store is marked "
               "read-only\n");
   }
@@ -341,7 +341,7 @@ TEST_F(AssociationStore, RemoveReportsWhatItCouldNotRemove) {
   StderrCapture captured;
   EXPECT_FALSE(RemoveAxaptaSti());
   const std::string err = captured.Text();
-  EXPECT_EQ(err.rfind("kovra_unit_tests: Fejl - RemoveAxaptaSti\r\nDamaged registry store " +
+  EXPECT_EQ(err.rfind("kovra_unit_tests: Fejl - RemoveAxaptaSti\nDamaged registry store " +
                           StorePath() + ", line ",
                       0),
             0u)

@@ -17,8 +17,9 @@ using namespace std::string_literals;
 namespace {
 
 // Armed with n >= 0, the allocation n allocations from now fails once, as
-// it does when memory runs out; -1 is disarmed. The library's own delete
-// frees what this takes from malloc.
+// it does when memory runs out; -1 is disarmed. What this takes from malloc
+// goes back to free through the deletes below, so that a sanitizer that
+// pairs each allocation with its release sees the pair.
 long allocations_before_failure = -1;
 bool allocation_failed = false;
 
@@ -31,6 +32,11 @@ void* operator new(size_t size) {
   }
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, size_t /*size*/) noexcept {
+  std::free(memory);
 }
 
 namespace {

@@ -15,8 +15,10 @@ inline std::string Utf16LeOf(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    unsigned point = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F
-                                                                                 : lead & 0x07;
+    unsigned point = length == 1   ? lead
+                     : length == 2 ? lead & 0x1F
+                     : length == 3 ? lead & 0x0F
+                                   : lead & 0x07;
     for (size_t k = 1; k < length; ++k) point = (point << 6) | (text[i + k] & 0x3F);
     i += length;
     if (point < 0x10000) {
@@ -50,7 +52,8 @@ inline std::string Utf8OfUtf16Le(const std::string& bytes) {
     }
   };
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    unsigned u = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+    unsigned u = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1])
+                                                            << 8;
     if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
       const unsigned low =
           static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3]) << 8;

@@ -24,10 +24,14 @@ struct NameCase {
   const char* look_alike;  // its best-fit form in 1252, or "" when that is not a name
 };
 constexpr NameCase kNames[] = {
-    {"Polish", "\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xC3\xB3" "dz"},  // Łódź, Lódz
+    {"Polish",
+     "\xC5\x81\xC3\xB3"
+     "d\xC5\xBA",
+     "L\xC3\xB3"
+     "dz"},                                                                        // Łódź, Lódz
     {"Cyrillic", "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBA\xD1\x82", ""},  // Продукт
-    {"CJK", "\xE5\xA3\xB2\xE4\xB8\x8A", ""},                                 // 売上
-    {"an emoji", "Kunde\xF0\x9F\x98\x80", ""},                                // Kunde😀
+    {"CJK", "\xE5\xA3\xB2\xE4\xB8\x8A", ""},                                       // 売上
+    {"an emoji", "Kunde\xF0\x9F\x98\x80", ""},                                     // Kunde😀
 };
 
 // Where a name comes in.
@@ -88,8 +92,9 @@ TEST_F(WineWideNames, NoLookAlikeIsEverOpenedOrStarted) {
                                  "/Axapta Client/Bin/ax32.exe";
       RegisterClient(client);
       fs::create_directories(fs::path(config).parent_path());
-      WriteFileBytes(config, "[Client]\r\nbin=%programfiles%\\Navision\\Axapta Client\\Bin\r\n"
-                             "which=the file itself\r\n");
+      WriteFileBytes(config,
+                     "[Client]\r\nbin=%programfiles%\\Navision\\Axapta Client\\Bin\r\n"
+                     "which=the file itself\r\n");
       std::string decoy_client;
       if (!look_alike.empty()) {
         if (client_place) {
@@ -102,8 +107,8 @@ TEST_F(WineWideNames, NoLookAlikeIsEverOpenedOrStarted) {
           WriteFileBytes(decoy_config, "which=the look-alike\r\n");
         }
       }
-      const std::string temp = root + (p.place == Place::kTemp ? "/" + std::string(n.name) : "") +
-                               "/Temp";
+      const std::string temp =
+          root + (p.place == Place::kTemp ? "/" + std::string(n.name) : "") + "/Temp";
       fs::create_directories(temp);
       if (!look_alike.empty() && p.place == Place::kTemp) {
         fs::create_directories(root + "/" + look_alike + "/Temp");
@@ -111,8 +116,8 @@ TEST_F(WineWideNames, NoLookAlikeIsEverOpenedOrStarted) {
       const UserTmp tmp(WindowsPath(temp));
 
       Started program = StartKovraConfig({WindowsPath(config)});
-      ASSERT_TRUE(WaitForFile(client + ".record", 20)) << "the client was not started: "
-                                                       << BoxText();
+      ASSERT_TRUE(WaitForFile(client + ".record", 20))
+          << "the client was not started: " << BoxText();
       EXPECT_EQ(program.Wait().exit_code, 0);
       if (!decoy_client.empty()) {
         EXPECT_FALSE(fs::exists(decoy_client + ".record")) << "the look-alike client started";

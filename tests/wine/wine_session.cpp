@@ -190,7 +190,8 @@ void ImportRegistry(const std::string& regedit4_text) {
 
 void ImportRegistryUnicode(const std::string& text) {
   const std::string file = NewOutputFile() + ".reg";
-  WriteFileBytes(file, "\xFF\xFE" + Utf16LeOf("Windows Registry Editor Version 5.00\r\n\r\n" + text));
+  WriteFileBytes(file,
+                 "\xFF\xFE" + Utf16LeOf("Windows Registry Editor Version 5.00\r\n\r\n" + text));
   RunWine({"reg", "import", WindowsPath(file)});
 }
 

@@ -87,8 +87,8 @@ bool Screenshot(const std::string& png_path);
 struct Record {
   std::string command_line;
   std::vector<std::string> arguments;
-  std::string temp;  // the temporary folder it was given
-  std::string show;  // how it was asked to show its window
+  std::string temp;               // the temporary folder it was given
+  std::string show;               // how it was asked to show its window
   std::string wide_command_line;  // the command line as it was given, in UTF-8
 };
 Record ReadRecord(const std::string& client_unix);

@@ -15,6 +15,12 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
     const UiModule* module = LoadUiModule(&why_not);
     if (module != nullptr && module->show_error_box(caption, text)) return;
   }
-  const std::string line = caption + ": " + text + "\n";
+  // The reports are written for the box, with CR LF between their lines; a
+  // stream carries LF lines.
+  std::string line = caption + ": ";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') line += text[i];
+  }
+  line += '\n';
   WriteAll(STDERR_FILENO, line.data(), line.size());
 }

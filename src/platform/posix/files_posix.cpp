@@ -92,8 +92,8 @@ size_t InputFile::Read(char* buffer, size_t size) {
     // was cut short while it was read: a copy of its first part would start
     // the client with a configuration that nobody wrote.
     if (n == 0 && impl_->bounded && size > 0) {
-      throw Exception(
-          FormatMessage1("Cannot read file %s", impl_->name) + ": it changed while it was read");
+      throw Exception(FormatMessage1("Cannot read file %s", impl_->name) +
+                      ": it changed while it was read");
     }
     if (n >= 0) {
       impl_->left -= n;

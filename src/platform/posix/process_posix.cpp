@@ -61,7 +61,11 @@ bool IsFullProgramPath(const std::string& stored) {
   return NamesAFullPath(stored, IsFullPosixPath);
 }
 
-std::string ChooseClientAdvice() { return "K\xc3\xb8r kovra_config for at v\xc3\xa6lge klienten"; }
+// A desktop user knows the program by its menu entry, not by a command.
+std::string ChooseClientAdvice() {
+  return "\xc3\x85"
+         "bn KOVRA Config i programmenuen for at v\xc3\xa6lge klienten";
+}
 
 // The program is started by the name it was found by, never searched for
 // again: what was checked is what runs.

@@ -102,8 +102,8 @@ struct OutputFile::Impl {
 OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", ScopedHandle()}) {
   DWORD error = ERROR_FILE_EXISTS;
   for (int i = 0; i < kPrivateNameTries && error == ERROR_FILE_EXISTS; ++i) {
-    const std::string temp_name = name + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                                  std::to_string(i) + ".tmp";
+    const std::string temp_name =
+        name + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i) + ".tmp";
     impl_->handle = ScopedHandle(CreateFileW(FileCallPath(temp_name).c_str(), GENERIC_WRITE,
                                              /*dwShareMode=*/0, /*lpSecurityAttributes=*/nullptr,
                                              CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY,
@@ -149,8 +149,7 @@ std::string OutputFile::Commit() {
   const std::wstring temp_name = FileCallPath(impl_->temp_name);
   std::string target = impl_->name;
   for (int number = 2;; ++number) {
-    if (MoveFileExW(temp_name.c_str(), FileCallPath(target).c_str(),
-                    MOVEFILE_REPLACE_EXISTING)) {
+    if (MoveFileExW(temp_name.c_str(), FileCallPath(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
       break;
     }
     const DWORD error = GetLastError();

@@ -125,7 +125,8 @@ Win32Form::Win32Form(const std::string& caption, int client_width, int client_he
   RECT frame{0, 0, client_width, client_height};
   AdjustWindowRectEx(&frame, kFormStyle, /*bMenu=*/FALSE, kFormExStyle);
   hwnd_ = CreateWindowExW(kFormExStyle, kFormClassName, Wide(caption).c_str(), kFormStyle,
-                          CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                          CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                          frame.bottom - frame.top,
                           /*hWndParent=*/nullptr, /*hMenu=*/nullptr, Instance(), /*lpParam=*/this);
   if (hwnd_ == nullptr) return;
   // The window's own icons too, not only its class's: the task switcher and

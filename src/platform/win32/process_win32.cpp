@@ -15,8 +15,8 @@ std::string ModuleFileName() {
   std::wstring buffer(MAX_PATH, L'\0');
   constexpr size_t kLongestPath = 32768;
   while (buffer.size() <= kLongestPath) {
-    const DWORD length = GetModuleFileNameW(/*hModule=*/nullptr, buffer.data(),
-                                            static_cast<DWORD>(buffer.size()));
+    const DWORD length =
+        GetModuleFileNameW(/*hModule=*/nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return "";
     if (length < buffer.size()) {
       buffer.resize(length);

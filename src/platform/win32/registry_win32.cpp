@@ -41,8 +41,8 @@ bool Registry::OpenKey(const std::string& path, bool create) {
   LONG result;
   if (create) {
     result = RegCreateKeyExW(HKEY_CLASSES_ROOT, sub_key.c_str(), /*Reserved=*/0,
-                             /*lpClass=*/nullptr, REG_OPTION_NON_VOLATILE,
-                             RightsFor(impl_->access), /*lpSecurityAttributes=*/nullptr, &key,
+                             /*lpClass=*/nullptr, REG_OPTION_NON_VOLATILE, RightsFor(impl_->access),
+                             /*lpSecurityAttributes=*/nullptr, &key,
                              /*lpdwDisposition=*/nullptr);
   } else {
     result = RegOpenKeyExW(HKEY_CLASSES_ROOT, sub_key.c_str(), /*ulOptions=*/0,
@@ -96,10 +96,9 @@ void Registry::WriteString(const std::string& name, const std::string& text) {
   const std::string failed = "Failed to set data for '" + name + "'";
   if (impl_->current == nullptr) throw Exception(failed);
   const std::wstring wide = Wide(text);
-  const LONG result =
-      RegSetValueExW(impl_->current, Wide(name).c_str(), /*Reserved=*/0, REG_SZ,
-                     reinterpret_cast<const BYTE*>(wide.c_str()),
-                     static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+  const LONG result = RegSetValueExW(impl_->current, Wide(name).c_str(), /*Reserved=*/0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(wide.c_str()),
+                                     static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
   if (result != ERROR_SUCCESS) throw WindowsError("Failed to set data for '%s'", name, result);
 }
 

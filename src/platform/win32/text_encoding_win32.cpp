@@ -29,8 +29,8 @@ std::optional<std::wstring> ShortForm(const std::string& path) {
   const std::wstring asked = FileCallPath(path);
   std::wstring short_form(MAX_PATH, L'\0');
   for (int tries = 0; tries < 4; ++tries) {
-    const DWORD length = GetShortPathNameW(asked.c_str(), short_form.data(),
-                                           static_cast<DWORD>(short_form.size()));
+    const DWORD length =
+        GetShortPathNameW(asked.c_str(), short_form.data(), static_cast<DWORD>(short_form.size()));
     if (length == 0) return std::nullopt;
     if (length < short_form.size()) {
       short_form.resize(length);

@@ -1,6 +1,6 @@
-#include "platform/win32/wide.h"
-
 #include <climits>
+
+#include "platform/win32/wide.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ std::optional<std::string> AnsiBytes(std::wstring_view text) {
   if (text.size() > INT_MAX / 4) return std::nullopt;
   const int size = static_cast<int>(text.size());
   BOOL used_default = FALSE;
-  const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr,
-                                        0, /*lpDefaultChar=*/nullptr, &used_default);
+  const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0,
+                                        /*lpDefaultChar=*/nullptr, &used_default);
   if (bytes <= 0 || used_default) return std::nullopt;
   std::string ansi(static_cast<size_t>(bytes), '\0');
   used_default = FALSE;
