@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -306,8 +307,18 @@ class Utf16Text final : public ConfigurationRewriter::Pass {
     return units;
   }
 
+  // The two bytes of each unit swapped, four units a word.
   static void SwapPairs(const char* from, size_t size, char* to) {
-    for (size_t at = 0; at + 1 < size; at += 2) {
+    using Word = std::uint64_t;
+    constexpr Word kLow = ~Word{0} / 0xFFFF * 0xFF;  // the low byte of each unit
+    size_t at = 0;
+    for (; size - at >= sizeof(Word); at += sizeof(Word)) {
+      Word x;
+      std::memcpy(&x, from + at, sizeof x);
+      x = (x >> 8 & kLow) | (x & kLow) << 8;
+      std::memcpy(to + at, &x, sizeof x);
+    }
+    for (; at + 1 < size; at += 2) {
       to[at] = from[at + 1];
       to[at + 1] = from[at];
     }
