@@ -45,10 +45,10 @@ bool RemoveAxaptaSti();
 
 // What the first-run registration did.
 enum class FirstRun {
-  kNotFound,  // no path was found; nothing was written
-  kSaved,     // a path was found and the whole registration written
-  kFailed,    // a path was found, and its save reported a failure
-  kUnread,    // no path was found, and a read of one was reported as failed
+  kNotFound,   // no path was found; nothing was written
+  kSaved,      // a path was found and the whole registration written
+  kFailed,     // a path was found, and its save reported a failure
+  kUnread,     // no path was found, and a read of one was reported as failed
   kNoProgram,  // the served product's path names no program; reported, nothing written
 };
 

@@ -203,8 +203,7 @@ TEST(Status, AClientThatCannotRunIsSaidSoAndNeverLaunched) {
   } cases[] = {
       {"a program", nullptr, fs::perms::owner_all, ""},
       {"a script with #!", "#!/bin/sh\nexit 0\n", fs::perms::owner_all, ""},
-      {"no run bit", nullptr, fs::perms::owner_read | fs::perms::owner_write,
-       "Permission denied"},
+      {"no run bit", nullptr, fs::perms::owner_read | fs::perms::owner_write, "Permission denied"},
       {"a script without #!", "exit 0\n", fs::perms::owner_all, "Exec format error"},
   };
   for (const auto& c : cases) {
@@ -219,12 +218,13 @@ TEST(Status, AClientThatCannotRunIsSaidSoAndNeverLaunched) {
     EXPECT_EQ(status.exit_code, runs ? 0 : 1) << c.label;
     const std::string found =
         "  found: " + client + (runs ? "" : std::string(" (it cannot run: ") + c.why + ")");
-    EXPECT_NE(status.output.find("\n" + found + "\n"), std::string::npos)
-        << c.label << ":\n" << status.output;
+    EXPECT_NE(status.output.find("\n" + found + "\n"), std::string::npos) << c.label << ":\n"
+                                                                          << status.output;
     if (!runs) {
       EXPECT_NE(status.output.find("\nA launch: would not start: the client program cannot run\n"),
                 std::string::npos)
-          << c.label << ":\n" << status.output;
+          << c.label << ":\n"
+          << status.output;
     }
 
     WriteBytes(box.path("P.kovra"), "x\n");

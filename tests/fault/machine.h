@@ -19,7 +19,7 @@ struct Spawn {
   bool as_user = false;  // as the machine's second user, else as we are
   rlim_t address_space = RLIM_INFINITY;
   rlim_t file_size = RLIM_INFINITY;
-  std::string fault;  // KOVRA_FAIL for the fault library, "" for none
+  std::string fault;                     // KOVRA_FAIL for the fault library, "" for none
   std::vector<std::string> environment;  // added to the sandbox's
 };
 

@@ -103,8 +103,8 @@ TEST(MemoryFaults, AnAddressSpaceTooSmallEndsInTheReport) {
     const std::string label = std::to_string(kib) + " KiB";
     // Too little for the system's loader: the program never ran. Below that
     // the loader itself may crash, before it can say so.
-    if (run.exit_code == 127 && run.error_output.find("error while loading shared libraries") !=
-                                    std::string::npos) {
+    if (run.exit_code == 127 &&
+        run.error_output.find("error while loading shared libraries") != std::string::npos) {
       loader_answered = true;
       continue;
     }

@@ -28,7 +28,7 @@ TEST(StripOpenCommand, RemovesQuotesAndPlaceholdersThenTrims) {
       {"\"C:\\Axapta\\Bin\\ax32.exe\" \"%L\"", "C:\\Axapta\\Bin\\ax32.exe"},
       {"\"C:\\Axapta\\Bin\\ax32.exe\" %l %V %v %* %9", "C:\\Axapta\\Bin\\ax32.exe"},
       {"C:\\ax32.exe -x %0 %% %X", "C:\\ax32.exe -x %0 %% %X"},  // no placeholders
-      {"C:\\ax32.exe %\"L", "C:\\ax32.exe"},  // the quotes go first
+      {"C:\\ax32.exe %\"L", "C:\\ax32.exe"},                     // the quotes go first
       {"C:\\ax32.exe %1 %1%1", "C:\\ax32.exe"},
       {"%%11", "%1"},  // removed left to right, once over
       {"ax32.exe \"%1\" %2 -x", "ax32.exe   -x"},
@@ -118,7 +118,8 @@ TEST_F(AssociationStore, AutoSetWritesOnlyWhenThePathIsFound) {
   const std::string served = "\"" + client + "\" -x \"%1\"";
   WriteBytes(StorePath(),
              "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
-             "@=\"\\\"" + client + "\\\" -x \\\"%1\\\"\"\n");
+             "@=\"\\\"" +
+                 client + "\\\" -x \\\"%1\\\"\"\n");
   EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kSaved);
   EXPECT_EQ(GetAxaptaSti(), client + " -x");
   EXPECT_EQ(Data("\\Axapta.AXCFile\\shell\\open\\command", ""),
@@ -133,8 +134,10 @@ TEST_F(AssociationStore, AutoSetKeepsARegisteredPathAndNamesTheRunningProgram) {
   const std::string program = programs / "ax32";
   WriteBytes(program, "");
   WriteBytes(programs / "picked", "");
-  const std::string served = "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
-                             "@=\"\\\"" + program + "\\\" \\\"%1\\\"\"\n";
+  const std::string served =
+      "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
+      "@=\"\\\"" +
+      program + "\\\" \\\"%1\\\"\"\n";
   const struct {
     const char* label;
     std::string ours;

@@ -72,7 +72,8 @@ std::string WhyCannotRun(const std::string& program) {
   char start[4] = {};
   const ssize_t n = read(fd, start, sizeof start);
   close(fd);
-  const bool elf = n == 4 && std::string_view(start, 4) == "\x7f" "ELF";
+  constexpr std::string_view kElfMagic = "\177ELF";
+  const bool elf = n == 4 && std::string_view(start, 4) == kElfMagic;
   const bool script = n >= 2 && start[0] == '#' && start[1] == '!';
   return elf || script ? "" : ErrnoText(ENOEXEC);
 }
