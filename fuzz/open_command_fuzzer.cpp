@@ -13,7 +13,8 @@ namespace {
 // program's rule shows.
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// The same rule written as one pass: quotes dropped, then "%1" dropped in a
+// The same rule written as one pass: quotes dropped, then the shell's
+// argument placeholders (%1 to %9, %L, %V, %*, in any case) dropped in a
 // left-to-right scan that never looks at what it has already dropped, then
 // the blanks at both ends.
 std::string StripInOnePass(std::string_view command) {
@@ -23,7 +24,8 @@ std::string StripInOnePass(std::string_view command) {
   }
   std::string stripped;
   for (size_t i = 0; i < unquoted.size(); ++i) {
-    if (unquoted.compare(i, 2, "%1") == 0) {
+    if (unquoted[i] == '%' && i + 1 < unquoted.size() &&
+        std::string_view("123456789lLvV*").find(unquoted[i + 1]) != std::string_view::npos) {
       ++i;
     } else {
       stripped += unquoted[i];

@@ -218,6 +218,9 @@ case_signed_wine() {
   # run: start from none.
   wine_run reg delete 'HKCR\Axapta.Dravelo.AXCFile' /f || true
   wine_run reg add "$served_key" /ve /d "\"$client\" \"%1\"" /f || fail "seeding the client"
+  # The first run registers only a client that is there.
+  mkdir -p "$drive_c/Navision/Axapta Client/Bin"
+  printf 'MZ' >"$drive_c/Navision/Axapta Client/Bin/ax32.exe"
 
   wine_run "$setup" /S || fail "the signed setup: $(cat "$WORK/wine.out")"
   verify "$installed/KOVRA_Config.exe"

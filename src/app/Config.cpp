@@ -4,8 +4,11 @@
 // usage and ends with 2; /firstrun with anything after it opens the dialog
 // instead. Without a switch, a single argument is a configuration file to
 // launch, and any other number of arguments opens the dialog. Natively, an
-// argument 1 that starts with "--" and is no switch is a usage error.
+// argument 1 that starts with "--" and is no switch is a usage error. A failed
+// launch and a dialog that cannot be shown end with 1 too: the shell ignores
+// the code, but a script that runs the program must not see success.
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "launch/launch.h"
 #include "platform/application.h"
 #include "platform/commandline.h"
+#include "platform/errorbox.h"
 #include "platform/output.h"
 #include "platform/text.h"
 #include "ui/Unit1.h"
@@ -24,8 +28,9 @@ namespace {
 
 // The exit codes that installers and scripts read.
 constexpr int kExitDone = 0;    // done, or nothing to do
-constexpr int kExitFailed = 1;  // a save or a removal failed (reported);
-                                // /status: a launch would not start
+constexpr int kExitFailed = 1;  // a launch, a save or a removal failed, or the
+                                // dialog cannot be shown (reported); /status:
+                                // a launch would not start
 constexpr int kExitUsage = 2;   // a switch used wrongly; nothing was done
 
 constexpr int kAnyCount = -1;
@@ -46,17 +51,20 @@ struct Mode {
   int (*run)();
 };
 
+// The operation that a mode runs, for the report of a failure that got past
+// it.
+const char* running_operation = "KOVRA Config";
+
 int RunDialog() {
+  running_operation = "TForm1";
   Application->Initialize();
+  if (Application->toolkit() == nullptr) return kExitFailed;  // Initialize said why.
   Application->CreateForm(Form1);
   Application->Run();
   return kExitDone;
 }
 
-int RunLaunch() {
-  StartAxapta();
-  return kExitDone;
-}
+int RunLaunch() { return StartAxapta() ? kExitDone : kExitFailed; }
 
 int ShowUsage(const std::string& what_is_wrong) {
   ShowText(what_is_wrong + "\n\n" + UsageText(), TextKind::kUsageError);
@@ -66,7 +74,8 @@ int ShowUsage(const std::string& what_is_wrong) {
 int RunFirstRun() {
   switch (AutoSetAxaptaSti()) {
     case FirstRun::kNotFound:
-    case FirstRun::kUnread:  // the user, who saw why, may choose a path
+    case FirstRun::kUnread:     // the user, who saw why, may choose a path
+    case FirstRun::kNoProgram:  // likewise
       return RunDialog();
     case FirstRun::kSaved:
       return kExitDone;
@@ -87,6 +96,7 @@ int RunAutoRegister() {
       return kExitDone;
     case FirstRun::kFailed:
     case FirstRun::kUnread:
+    case FirstRun::kNoProgram:
       break;
   }
   return kExitFailed;
@@ -153,16 +163,22 @@ const Mode* FindMode(const std::string& argument) {
   return found == std::end(kModes) ? nullptr : found;
 }
 
-}  // namespace
+const char* OperationOf(const Mode& mode) {
+  if (mode.run == RunFirstRun || mode.run == RunAutoRegister) return "AutoSetAxaptaSti";
+  if (mode.run == RunRegister) return "SetAxaptaSti";
+  if (mode.run == RunUnregister) return "RemoveAxaptaSti";
+  if (mode.run == RunStatus) return "MakeStatusReport";
+  return "KOVRA Config";
+}
 
-int main(int argc, char** argv) {
-  CaptureCommandLine(argc, argv);
+int Dispatch() {
   const int count = ParamCount();
   if (count >= 1) {
     if (const Mode* mode = FindMode(ParamStr(1))) {
       const int after = count - 1;
       if (after >= mode->min_arguments &&
           (mode->max_arguments == kAnyCount || after <= mode->max_arguments)) {
+        running_operation = OperationOf(*mode);
         return mode->run();
       }
       if (mode->dialog_when_misused) return RunDialog();
@@ -172,7 +188,30 @@ int main(int argc, char** argv) {
       return ShowUsage("Unknown option " + ParamStr(1) + "; a file of that name is given as ./" +
                        ParamStr(1) + ".");
     }
-    if (count == 1) return RunLaunch();
+    if (count == 1) {
+      running_operation = "StartAxapta";
+      return RunLaunch();
+    }
   }
   return RunDialog();
+}
+
+}  // namespace
+
+// The last catch. The operations report their own failures; what gets past
+// them (memory run out, a failure of another class) is reported here, under
+// the operation that was running, and the mode has failed. Catching it
+// unwinds the stack, so an unfinished file goes with its owner.
+int main(int argc, char** argv) {
+  if (!KeepMemoryForTheReport()) {
+    std::fputs("Out of memory\n", stderr);
+    return kExitFailed;
+  }
+  try {
+    CaptureCommandLine(argc, argv);
+    return Dispatch();
+  } catch (...) {
+    ReportCurrentException(running_operation);
+  }
+  return kExitFailed;
 }

@@ -14,12 +14,6 @@
 
 namespace {
 
-void RemoveAll(std::string& text, const std::string& what) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
-    text.erase(at, what.size());
-  }
-}
-
 // A key that SetAxaptaSti could not open or create, and why.
 struct UnopenedKey {
   std::string key;
@@ -45,10 +39,24 @@ std::string UnopenedKeysReport(const std::vector<UnopenedKey>& unopened) {
 
 }  // namespace
 
+// The shell's argument placeholders in an open command: %1 to %9, %L, %V and
+// %*, in any case. Each one is replaced by an argument when the shell runs
+// the command, so none is part of the program's path.
 std::string StripOpenCommand(const std::string& command) {
-  std::string path = command;
-  RemoveAll(path, "\"");
-  RemoveAll(path, "%1");
+  std::string unquoted;
+  for (const char c : command) {
+    if (c != '"') unquoted += c;
+  }
+  std::string path;
+  for (size_t i = 0; i < unquoted.size(); ++i) {
+    const char next = i + 1 < unquoted.size() ? unquoted[i + 1] : '\0';
+    if (unquoted[i] == '%' && ((next >= '1' && next <= '9') || next == '*' || next == 'l' ||
+                               next == 'L' || next == 'v' || next == 'V')) {
+      ++i;
+      continue;
+    }
+    path += unquoted[i];
+  }
   return Trim(path);
 }
 
@@ -74,6 +82,10 @@ std::optional<std::string> GetDefaultAxaptaSti() {
     ReportError("GetDefaultAxaptaSti", e.Message());
     return std::nullopt;
   }
+}
+
+bool NamesOurType(const std::string& type_name) {
+  return AsciiLowerCase(type_name) == AsciiLowerCase(kFileTypeName);
 }
 
 bool IsStorableClientPath(const std::string& path) {
@@ -138,13 +150,12 @@ bool SetAxaptaSti(const std::string& path) {
 
 namespace {
 
-// Whether the extension's default value names our type, in any case, as the
-// shell looks a type up. A value that is not text names no type, ours least
-// of all.
+// Whether the extension's default value names our type. A value that is not
+// text names no type, ours least of all.
 bool ExtensionIsOurs(Registry& registry) {
   if (!registry.OpenKey(kExtensionKey, /*create=*/false)) return false;
   try {
-    return AsciiLowerCase(registry.ReadString(kDefaultValue)) == AsciiLowerCase(kFileTypeName);
+    return NamesOurType(registry.ReadString(kDefaultValue));
   } catch (const Exception&) {
     return false;
   }
@@ -163,8 +174,11 @@ Registered WhatIsRegistered() {
   registered.extension = ExtensionIsOurs(registry);
   // A key that cannot be opened to read is tried all the same: the removal
   // reports why it cannot be removed either.
-  registered.file_type =
-      registry.OpenKey(kFileTypeKey, /*create=*/false) || !registry.OpenKeyFailure().empty();
+  try {
+    registered.file_type = registry.OpenKey(kFileTypeKey, /*create=*/false);
+  } catch (const Exception&) {
+    registered.file_type = true;
+  }
   registry.CloseKey();
   return registered;
 }
@@ -186,9 +200,6 @@ bool RemoveAxaptaSti() {
         if (ExtensionIsOurs(registry)) {
           registry.DeleteValue(kDefaultValue);
           registry.DeleteKeyIfEmpty(kExtensionKey);
-        } else if (!registry.OpenKeyFailure().empty()) {
-          failures.push_back(std::string("Cannot open key ") + kExtensionKey + ": " +
-                             registry.OpenKeyFailure());
         }
       } catch (const Exception& e) {
         failures.push_back(e.Message());
@@ -224,14 +235,14 @@ bool NamesAProgram(const std::string& path) {
 // A path of ours that names a program stays. Installers run the first run
 // again on every reinstall, repair and upgrade, and a path that the user
 // picked by hand must survive them. When the program of our path is gone (the
-// client moved), the served product's path wins, because it is likelier to
-// be where the client is now. When neither names a program, our path stays
-// rather than be lost.
+// client moved), the served product's path wins when its program is there,
+// because it is likelier to be where the client is now. When neither names a
+// program, our path stays rather than be lost; a derived path that names no
+// program is never taken, since no launch could start it.
 std::string FirstRunPath(const std::string& ours, const std::string& derived) {
   if (NamesAProgram(ours)) return ours;
   if (NamesAProgram(derived)) return derived;
   if (!Trim(ours).empty() && IsFullProgramPath(ours)) return ours;
-  if (!Trim(derived).empty() && IsFullProgramPath(derived)) return derived;
   return "";
 }
 
@@ -242,12 +253,21 @@ FirstRun AutoSetAxaptaSti(const std::string& kept) {
   const std::string ours = registered && !Trim(*registered).empty() ? *registered : kept;
   std::string path = ours;
   bool read_failed = !registered;
+  std::string derived;
   // The served product's registration is read only when ours names no
   // program, so a failure to read it is reported only when it matters.
   if (!NamesAProgram(ours)) {
-    const std::optional<std::string> derived = GetDefaultAxaptaSti();
-    read_failed = read_failed || !derived;
-    path = FirstRunPath(ours, derived.value_or(""));
+    const std::optional<std::string> served = GetDefaultAxaptaSti();
+    read_failed = read_failed || !served;
+    derived = served.value_or("");
+    path = FirstRunPath(ours, derived);
+  }
+  if (path.empty() && !read_failed && !Trim(derived).empty()) {
+    const ProgramSearch search = FindProgram(derived);
+    ReportError("AutoSetAxaptaSti",
+                FormatMessage1("Cannot register program %s", derived) + ": " +
+                    (search.reason.empty() ? "no file that it names exists" : search.reason));
+    return FirstRun::kNoProgram;
   }
   // Nothing found because a read failed is no success: an installer that
   // runs this must hear of it.

@@ -17,6 +17,11 @@ std::optional<std::string> GetAxaptaSti();
 // read failed, after reporting the failure.
 std::optional<std::string> GetDefaultAxaptaSti();
 
+// Whether `type_name`, the default value of the extension's key, names our
+// file type: in any case, as the shell looks a type up. The status report,
+// the removal and the installer's conditions all go by this rule.
+bool NamesOurType(const std::string& type_name);
+
 // Whether `path` may be stored as the client program path. It may when it is
 // blank (no client), or when its program part is a full path (see
 // IsFullProgramPath in platform/process.h). Any other path would start
@@ -40,17 +45,19 @@ bool RemoveAxaptaSti();
 
 // What the first-run registration did.
 enum class FirstRun {
-  kNotFound,  // no path was found; nothing was written
-  kSaved,     // a path was found and the whole registration written
-  kFailed,    // a path was found, and its save reported a failure
-  kUnread,    // no path was found, and a read of one was reported as failed
+  kNotFound,   // no path was found; nothing was written
+  kSaved,      // a path was found and the whole registration written
+  kFailed,     // a path was found, and its save reported a failure
+  kUnread,     // no path was found, and a read of one was reported as failed
+  kNoProgram,  // the served product's path names no program; reported, nothing written
 };
 
 // The path that the first run registers. It chooses between the path
 // registered now (`ours`) and the path taken from the served product's
 // registration (`derived`). It takes the first of the two that names a
-// program that is there; else the first that is a full path; else "". It
-// never chooses a path that is not a full path.
+// program that is there; else `ours` when it is a full path; else "". It
+// never chooses a path that is not a full path, nor a derived one whose
+// program is not there.
 std::string FirstRunPath(const std::string& ours, const std::string& derived);
 
 // The first-run registration. It writes FirstRunPath of the registered and
@@ -61,7 +68,8 @@ std::string FirstRunPath(const std::string& ours, const std::string& derived);
 FirstRun AutoSetAxaptaSti(const std::string& kept = "");
 
 // Strips the served product's open command down to a program path: removes
-// the quotes and every "%1", and trims the blanks.
+// the quotes and every argument placeholder of the shell (%1 to %9, %L, %V,
+// %*, in any case), and trims the blanks.
 std::string StripOpenCommand(const std::string& command);
 
 // The open command that the program registers for the file type: `program`

@@ -1,5 +1,7 @@
 #include "association/status.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,22 +25,28 @@ struct ValueRead {
   std::string failure;  // why the key or the value could not be read, or ""
 };
 
-ValueRead ReadValue(const char* key, const char* name) {
-  ValueRead read;
-  try {
-    Registry registry(RegistryAccess::kRead);
-    if (!registry.OpenKey(key, /*create=*/false)) {
-      read.failure = registry.OpenKeyFailure();
-      return read;
+// The report reads every value through one registry object, so that a
+// store that another process holds locked is waited for once, not once a
+// value.
+class StoreReader {
+ public:
+  ValueRead Read(const char* key, const char* name) {
+    ValueRead read;
+    try {
+      if (!registry_) registry_ = std::make_unique<Registry>(RegistryAccess::kRead);
+      if (!registry_->OpenKey(key, /*create=*/false)) return read;
+      read.data = registry_->ReadString(name);
+      read.found = true;
+      registry_->CloseKey();
+    } catch (const Exception& e) {
+      read.failure = e.Message();
     }
-    read.data = registry.ReadString(name);
-    read.found = true;
-    registry.CloseKey();
-  } catch (const Exception& e) {
-    read.failure = e.Message();
+    return read;
   }
-  return read;
-}
+
+ private:
+  std::unique_ptr<Registry> registry_;
+};
 
 // A value as the report shows it: the data, "(none)" when there is none, or
 // why it could not be read.
@@ -48,8 +56,61 @@ std::string Shown(const ValueRead& read) {
   return read.data;
 }
 
+// The length of the valid UTF-8 sequence at `at`, or 0 when none starts
+// there (a lone continuation byte, a bad lead, a cut or overlong sequence).
+size_t Utf8SequenceAt(const std::string& text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  size_t size = 0;
+  unsigned char low = 0x80;  // the least second byte that is not overlong
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + size > text.size()) return 0;
+  for (size_t k = 1; k < size; ++k) {
+    const auto c = static_cast<unsigned char>(text[at + k]);
+    if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return size;
+}
+
+// `text` with every control character written as an escape, so that nothing
+// that the store or the system holds can steer the terminal or the box that
+// shows the report (ESC ] 0 ; ... BEL retitles a terminal). C0 and DEL become
+// \xNN; C1 becomes \u00NN as UTF-8 (C2 80 to C2 9F) and \xNN as a byte that
+// is no part of a UTF-8 character. A backslash stays as it is, since paths
+// are full of them.
+std::string Printable(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t sequence = c < 0x80 ? 1 : Utf8SequenceAt(text, i);
+    const auto second = sequence == 2 ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (sequence == 2 && c == 0xC2 && second <= 0x9F) {
+      out += std::string("\\u00") + kHex[second >> 4] + kHex[second & 15];
+    } else if (c < 0x20 || c == 0x7F || (sequence == 0 && c <= 0x9F)) {
+      out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    } else {
+      out.append(text, i, std::max<size_t>(sequence, 1));
+    }
+    i += std::max<size_t>(sequence, 1);
+  }
+  return out;
+}
+
 void Line(std::string& text, const std::string& label, const std::string& value) {
-  text += label + ": " + value + "\n";
+  text += label + ": " + Printable(value) + "\n";
 }
 
 }  // namespace
@@ -57,9 +118,10 @@ void Line(std::string& text, const std::string& label, const std::string& value)
 StatusReport MakeStatusReport() {
   StatusReport report;
   std::string& text = report.text;
+  StoreReader store;
   std::vector<std::string> why_not;  // why a launch would not start the client
 
-  const ValueRead client = ReadValue(kCommandKey, kClientPathValue);
+  const ValueRead client = store.Read(kCommandKey, kClientPathValue);
   Line(text, "Client program (\"ax32.exe\")", Shown(client));
   std::optional<ProgramAndArguments> program;
   if (!client.failure.empty()) {
@@ -71,8 +133,12 @@ StatusReport MakeStatusReport() {
     const ProgramSearch search = FindProgram(client.data);
     program = search.found;
     const std::string why = search.reason.empty() ? "no file that it names exists" : search.reason;
-    Line(text, "  found", program ? program->program : "no program: " + why);
+    const std::string cannot_run = program ? WhyCannotRun(program->program) : "";
+    std::string found = program ? program->program : "no program: " + why;
+    if (!cannot_run.empty()) found += " (it cannot run: " + cannot_run + ")";
+    Line(text, "  found", found);
     if (!program) why_not.push_back("the client program is not found");
+    if (!cannot_run.empty()) why_not.push_back("the client program cannot run");
   }
   // The folder that the launch puts in place of the placeholder. It comes
   // from the program found, or from the whole text when none is found.
@@ -97,16 +163,16 @@ StatusReport MakeStatusReport() {
   }
   Line(text, "Temporary folder for the launch copy", where);
 
-  const ValueRead extension = ReadValue(kExtensionKey, kDefaultValue);
+  const ValueRead extension = store.Read(kExtensionKey, kDefaultValue);
   std::string type = Shown(extension);
   if (extension.failure.empty()) {
-    type += extension.data == kFileTypeName
+    type += NamesOurType(extension.data)
                 ? " (this program's type)"
                 : " (not this program's type, so a double-click does not reach it)";
   }
   Line(text, "File type of .kovra", type);
 
-  const ValueRead command = ReadValue(kCommandKey, kDefaultValue);
+  const ValueRead command = store.Read(kCommandKey, kDefaultValue);
   std::string open = Shown(command);
   if (command.failure.empty()) {
     open += command.data == OpenCommandFor(ModuleFileName()) ? " (this program)"
@@ -114,7 +180,7 @@ StatusReport MakeStatusReport() {
   }
   Line(text, "Open command", open);
 
-  const ValueRead served = ReadValue(kServedCommandKey, kDefaultValue);
+  const ValueRead served = store.Read(kServedCommandKey, kDefaultValue);
   Line(text, "The client's own registration", Shown(served));
   std::string first_run;
   if (!client.failure.empty() || !served.failure.empty()) {

@@ -87,12 +87,12 @@ Exception NoClient(const std::string& what) {
 // The launch reads the registration once and finds its program once. The
 // folder, the check and the start all use that one file, so they never
 // disagree, and the start never searches again.
-void StartAxapta() {
+bool StartAxapta() {
   try {
     // The read has reported its own failure. There is nothing more to say,
     // and no copy to write.
     const std::optional<std::string> stored = GetAxaptaSti();
-    if (!stored) return;
+    if (!stored) return false;
     const std::string& client_path = *stored;
     const ProgramSearch search =
         Trim(client_path).empty() ? ProgramSearch{} : FindProgram(client_path);
@@ -102,15 +102,23 @@ void StartAxapta() {
     // taken whole.
     const std::string client_dir =
         ClientDirectory(search.found ? search.found->program : client_path);
+    // A client that cannot run is refused before the copy is written, by the
+    // rule that /status reports.
+    if (search.found) {
+      const std::string why = WhyCannotRun(search.found->program);
+      if (!why.empty()) {
+        throw FailureWithReason("Cannot start program %s", search.found->program, why);
+      }
+    }
 
-    std::string temp_dir = GetTempDir();
-    if (temp_dir.empty() || temp_dir.back() != kPathDelimiter) temp_dir += kPathDelimiter;
     const std::string config_path = ParamStr(1);
     // The copy's name is the file's name without any folder that the file
     // services see in it ('/' counts as well on Windows). So the copy stays
     // in the temporary directory.
-    const std::string copy_path =
-        temp_dir + "AxaptaStart." + FileNamePart(config_path, kFileNameSeparators);
+    const std::string copy_name = "AxaptaStart." + FileNamePart(config_path, kFileNameSeparators);
+    std::string temp_dir = GetTempDirFor(copy_name);
+    if (temp_dir.empty() || temp_dir.back() != kPathDelimiter) temp_dir += kPathDelimiter;
+    const std::string copy_path = temp_dir + copy_name;
 
     const std::string written = WriteLaunchCopy(config_path, copy_path, client_dir);
 
@@ -136,7 +144,9 @@ void StartAxapta() {
     start.arguments =
         start.arguments.empty() ? copy_argument : start.arguments + " " + copy_argument;
     RunProgram(start, kShowNormal);
+    return true;
   } catch (const Exception& e) {
     ReportError("StartAxapta", e.Message());
   }
+  return false;
 }

@@ -8,8 +8,8 @@
 #include <string>
 
 // Runs the launch. It reports every failure in the error box and returns
-// normally.
-void StartAxapta();
+// normally: true when the client was started, false after a report.
+bool StartAxapta();
 
 // Reads `config_path` and writes its launch copy to `copy_path`, with every
 // placeholder replaced by `client_dir`, and returns where the copy is: at

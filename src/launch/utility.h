@@ -17,6 +17,11 @@ inline constexpr int kShowNormal = 1;
 // none, on Linux when no folder of the user's own can be made.
 std::string GetTempDir();
 
+// The temporary directory for the launch copy `file_name`, by
+// PlatformTempPathFor: on Linux another user's file at that name in a shared
+// $TMPDIR sends the copy to the user's own folder.
+std::string GetTempDirFor(const std::string& file_name);
+
 // Starts `program` with its arguments and `show_state`, and does not wait for
 // it. `program` is what FindProgram found (platform/process.h). Throws
 // Exception when the program cannot be started.

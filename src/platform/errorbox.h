@@ -22,4 +22,19 @@ void ShowErrorBox(const std::string& caption, const std::string& text);
 // error box, under the application title of the running executable.
 void ReportError(const std::string& operation, const std::string& message);
 
+// Reports the exception being handled, of any class, as ReportError does:
+// the message of an Exception or a standard exception, "Out of memory" for a
+// failed allocation. It throws nothing: when the report itself cannot be
+// made (memory has run out for it too), a fixed line goes to standard error.
+// Only for a catch block at a boundary that nothing may cross: the entry
+// point, a window's or a toolkit's callback.
+void ReportCurrentException(const char* operation) noexcept;
+
+// Sets memory aside so that running out of it can still be reported: the
+// first allocation that fails gives the reserve back and throws
+// std::bad_alloc, whose exception object and report then find room. False
+// when not even the reserve can be had; the program can then report nothing
+// but a fixed line.
+bool KeepMemoryForTheReport() noexcept;
+
 #endif  // KOVRA_PLATFORM_ERRORBOX_H_

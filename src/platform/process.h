@@ -18,6 +18,14 @@ std::string ModuleFileName();
 // Windows).
 ProgramSearch FindProgram(const std::string& stored);
 
+// Why the file that FindProgram found cannot be started, or "" when it can:
+// on Linux a regular file with the run bit for this user, and an ELF file or
+// a script with "#!" ("Permission denied", "Exec format error"); on Windows a
+// file that is no device name (NUL, CON, COM1... in any folder) and that the
+// loader takes (.exe, .com). The launch checks it before it writes anything,
+// and /status says it.
+std::string WhyCannotRun(const std::string& program);
+
 // Whether the program part of a stored client path is a full path on this
 // platform: '/...' on Linux, `X:\...` or `\\server\...` on Windows.
 bool IsFullProgramPath(const std::string& stored);

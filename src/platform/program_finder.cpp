@@ -1,5 +1,8 @@
 #include "platform/program_finder.h"
 
+#include <cctype>
+#include <string>
+
 #include "platform/text.h"
 
 namespace {
@@ -103,4 +106,27 @@ ProgramSearch ResolveProgram(std::string_view stored, const ProgramFileSystem& f
     }
   }
   return {};
+}
+
+std::string WhyWindowsCannotRun(std::string_view program) {
+  const size_t slash = program.find_last_of("\\/:");
+  std::string name(slash == std::string_view::npos ? program : program.substr(slash + 1));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // The system takes "NUL.txt" and "NUL " for the device too.
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  bool device = false;
+  for (const char* known : kDevices) device = device || base == known;
+  if (base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
+      std::isdigit(static_cast<unsigned char>(base[3]))) {
+    device = true;
+  }
+  if (device) return "it is a device, not a program";
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+  if (extension != ".EXE" && extension != ".COM") {
+    return "it is not a program that Windows starts (.exe or .com)";
+  }
+  return "";
 }

@@ -75,6 +75,12 @@ ProgramSearch ResolveProgram(std::string_view stored, const ProgramFileSystem& f
 // text before its switches) is a full path by `is_full_path`.
 bool NamesAFullPath(std::string_view stored, bool (*is_full_path)(std::string_view));
 
+// Why Windows cannot start the file `program` as a program, by its name
+// alone, or "": a device name (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to
+// LPT9, in any case, with any extension, in any folder) is no file, and the
+// loader starts only a ".exe" or a ".com".
+std::string WhyWindowsCannotRun(std::string_view program);
+
 // The full-path tests of the two platforms: '/...' on Linux; `X:\...` (or
 // `X:/...`) and `\\server\...` on Windows.
 bool IsFullPosixPath(std::string_view path);

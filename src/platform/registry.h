@@ -20,16 +20,20 @@ class Registry {
   Registry& operator=(const Registry&) = delete;
 
   // Opens the key at `path` and makes it the current key, closing the one
-  // before. `path` starts at the root with a backslash. With `create`, a
-  // missing key and its missing parents are created. Returns false when the
-  // key does not exist or cannot be opened with the object's access. On
-  // Windows it throws nothing; the native store throws Exception when the
-  // store file itself cannot be read.
+  // before. `path` starts at the root with a backslash. Without `create` it
+  // returns false only when the key is not there; a key that is there but
+  // cannot be opened (access denied, out of memory), or a store that cannot
+  // be read, throws Exception ("Cannot open key %s: <why>", or the store's
+  // own failure), so that no caller takes a failure for a missing key. With
+  // `create`, a missing key and its missing parents are created, and it
+  // returns false when the key cannot be opened or created with the object's
+  // access, with the reason in OpenKeyFailure; the native store throws when
+  // the store itself cannot be read or is locked.
   bool OpenKey(const std::string& path, bool create);
 
-  // Why the last OpenKey returned false, in the system's words ("Access is
-  // denied.", "Read-only file system"). It is "" when the key is simply not
-  // there or the system gave no reason.
+  // Why the last OpenKey(path, true) returned false, in the system's words
+  // ("Access is denied.", "Read-only file system"), or "" when the system
+  // gave no reason.
   const std::string& OpenKeyFailure() const;
 
   // Reads the named value of the current key ("" names the default value). A

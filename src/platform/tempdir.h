@@ -20,6 +20,12 @@
 //   ends with a slash only when the variable it came from does.
 std::string PlatformTempPath();
 
+// The temporary folder for the file `file_name`: PlatformTempPath's, except
+// on Linux when $TMPDIR holds that name for another user (planted in a
+// shared folder, where this user cannot remove it): then the user's own
+// folder in /tmp, by the rule above, so nobody can block a name for others.
+std::string PlatformTempPathFor(const std::string& file_name);
+
 // The temporary folder that a launch would write its copy to, for the status
 // report.
 struct TempFolderPlan {

@@ -13,6 +13,19 @@ namespace {
 constexpr int kClientWidth = 499;
 constexpr int kClientHeight = 113;
 
+// The handlers run under the toolkit's frames (user32's, FLTK's), which no
+// exception may cross: whatever gets past the operations' own reports (a
+// failed allocation, say) is reported here in the usual box, and the dialog
+// goes on.
+template <typename Handler>
+void Guarded(const char* name, Handler handler) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    ReportCurrentException(name);
+  }
+}
+
 }  // namespace
 
 // The form description. Every position is relative to the client area, and
@@ -21,15 +34,17 @@ TForm1::TForm1() : TForm("KOVRA Konfiguration", kClientWidth, kClientHeight), op
   Label1 = AddLabel({8, 8, 58, 13}, "Sti til Axapta");
   // The design text; FormCreate always replaces it.
   Edit1 = AddEdit({8, 24, 401, 21}, "Edit1");
-  Button1 = AddButton({416, 23, 75, 25}, "Gennemse...", [this] { Button1Click(); });
-  Button2 = AddButton({168, 72, 115, 25}, "Gem konfiguration", [this] { Button2Click(); });
+  Button1 = AddButton({416, 23, 75, 25}, "Gennemse...",
+                      [this] { Guarded("Button1Click", [this] { Button1Click(); }); });
+  Button2 = AddButton({168, 72, 115, 25}, "Gem konfiguration",
+                      [this] { Guarded("Button2Click", [this] { Button2Click(); }); });
 
   OpenDialog1 = &open_dialog_;
   OpenDialog1->Title = "Find ax32.exe";
   OpenDialog1->Filter = "Axapta (ax.exe)|ax32.exe";
   OpenDialog1->InitialDir = "c:\\";  // the design value; Button1Click replaces it
 
-  FormCreate();
+  Guarded("FormCreate", [this] { FormCreate(); });
 }
 
 TForm1::~TForm1() = default;

@@ -10,13 +10,14 @@
 TEST(FirstRun, WritesTheFiveValuesFromTheServedProductsCommand) {
   for (const char* spelling : {"/firstrun", "/FIRSTRUN", "/FirstRun"}) {
     Sandbox box;
-    box.SeedServedProduct("\"/opt/Axapta Client/Bin/ax32\" -x \"%1\"");
+    const std::string client = box.InstallClient("Axapta Client/Bin/ax32");
+    box.SeedServedProduct("\"" + client + "\" -x \"%1\"");
     const RunResult run = box.Run({spelling});
     EXPECT_EQ(run.exit_code, 0) << spelling;
     EXPECT_EQ(run.error_output, "") << spelling;  // nothing shown
 
     SCOPED_TRACE(spelling);
-    ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, "/opt/Axapta Client/Bin/ax32 -x");
+    ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, client + " -x");
   }
 }
 
@@ -97,8 +98,8 @@ TEST(FirstRun, OtherwiseTheDialogModeRunsAndNothingIsWritten) {
     }
     const std::string before = ReadBytes(box.StorePath());
     const RunResult run = box.Run(c.arguments);
-    EXPECT_EQ(run.exit_code, 0) << c.label;
-    // Without a display the dialog cannot open; the program says so and ends.
+    // Without a display the dialog cannot open; the program says so and fails.
+    EXPECT_EQ(run.exit_code, 1) << c.label;
     EXPECT_EQ(run.error_output,
               "kovra_config: the configuration dialog cannot be shown: no display (DISPLAY is "
               "not set)\n")
@@ -127,17 +128,17 @@ TEST(FirstRun, EmptyArgumentsAreSkipped) {
   };
   for (const auto& c : cases) {
     Sandbox box;
-    box.SeedServedProduct("\"" + box.path("c/Bin/ax32") + "\" \"%1\"");
+    box.SeedServedProduct("\"" + box.InstallClient("c/Bin/ax32") + "\" \"%1\"");
     std::vector<std::string> arguments = c.arguments;
     for (std::string& argument : arguments) {
       if (argument == "@") {
-        box.Register(box.InstallClient("c/Bin/ax32"));
+        box.Register(box.path("c/Bin/ax32"));
         argument = box.path("P.kovra");
         WriteBytes(argument, "x\n");
       }
     }
     const RunResult run = box.Run(arguments);
-    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.exit_code, c.error_output == dialog ? 1 : 0) << c.label;
     EXPECT_EQ(run.error_output, c.error_output) << c.label;
     const std::string stored =
         StoreData(box.StorePath(), "\\Axapta.Dravelo.AXCFile\\shell\\open\\command", "ax32.exe");
@@ -169,7 +170,7 @@ TEST(FirstRun, MessagesCarryTheExecutablesOwnName) {
   };
   for (const auto& c : cases) {
     const RunResult run = box.Run(c.arguments, copy);
-    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.exit_code, 1) << c.label;  // neither could do what it was run for
     EXPECT_EQ(run.error_output, c.error_output) << c.label;
   }
 }
@@ -177,7 +178,7 @@ TEST(FirstRun, MessagesCarryTheExecutablesOwnName) {
 // The first run keeps a path of ours only while it names a program that is
 // there; one that is gone gives way to the served product's own, unless that
 // is no better. A path that is not a full path is never stored: the first run
-// finds nothing then, and /register reports it and writes nothing.
+// and /register report it and write nothing.
 TEST(FirstRun, KeepsOnlyALivePathAndNeverStoresARelativeOne) {
   const std::string dialog =
       "kovra_config: the configuration dialog cannot be shown: no display (DISPLAY is not set)\n";
@@ -218,7 +219,9 @@ TEST(FirstRun, KeepsOnlyALivePathAndNeverStoresARelativeOne) {
        "",
        "served/Bin/ax32",
        "<missing>",
-       dialog},
+       "kovra_config: Fejl - AutoSetAxaptaSti\nCannot register program served/Bin/ax32: not a "
+       "full path\n" +
+           dialog},
       {"a relative path of ours gives way",
        {"/firstrun"},
        "ours/Bin/ax32",

@@ -141,7 +141,7 @@ TEST(Launch, SymbolicLinkAtTheCopysNameIsRefusedAndItsTargetUntouched) {
   WriteBytes(box.path("P.kovra"), "x\n");
 
   const RunResult run = box.Run({box.path("P.kovra")});
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\nCannot create file " +
                                   box.temp_dir() +
                                   "/AxaptaStart.P.kovra: a symbolic link is in its place\n");
@@ -237,7 +237,7 @@ TEST(Launch, FailuresAreReportedAndStartNothing) {
     if (c.temp_missing) box.set_temp_dir(box.path("no-such-tmp"));
 
     const RunResult run = box.Run({box.path(c.argument)});
-    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.exit_code, 1) << c.label;
     EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\n" + in_box(c.message) +
                                     (c.no_client ? kChooseClient : "") + "\n")
         << c.label;
@@ -362,7 +362,7 @@ TEST(Launch, TheProgramIsTheStoredNameOrNothing) {
     WriteBytes(box.path("P.kovra"), "x\n");
 
     const RunResult run = box.Run({box.path("P.kovra")});
-    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.exit_code, *c.message == '\0' ? 0 : 1) << c.label;
     if (*c.message != '\0') {
       const bool found = c.setup == kNotExecutable;  // no advice after a failed start
       EXPECT_EQ(run.error_output, "kovra_config: Fejl - StartAxapta\n" + in_box(c.message) +
@@ -405,7 +405,7 @@ TEST(Launch, AFailedReadIsTheOneReport) {
       message.replace(at, 1, box.StorePath());
     }
     const RunResult run = box.Run({box.path("P.kovra")});
-    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.exit_code, 1) << c.label;
     EXPECT_EQ(run.error_output, "kovra_config: Fejl - GetAxaptaSti\n" + message + "\n") << c.label;
     EXPECT_FALSE(std::filesystem::exists(box.temp_dir() + "/AxaptaStart.P.kovra")) << c.label;
     EXPECT_FALSE(box.ClientStarted()) << c.label;

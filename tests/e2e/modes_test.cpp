@@ -20,6 +20,12 @@ void BreakStore(const Sandbox& box) {
   std::filesystem::create_directories(box.StorePath() + ".lock");
 }
 
+// `text` with every '@' replaced by the sandbox's folder.
+std::string InSandbox(const Sandbox& box, std::string text) {
+  for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, box.root());
+  return text;
+}
+
 }  // namespace
 
 // Each client path that the dialog can save is registered exactly, given the
@@ -100,29 +106,41 @@ TEST(Modes, UsageErrorsStoreNothingAndEndWithTwo) {
 }
 
 // /autoregister is the first run without the dialog: it registers what the
-// client's own registration names, and with nothing to find it registers
-// nothing, shows nothing and still ends with 0.
+// client's own registration names, without any of the shell's argument
+// placeholders; with nothing to find it registers nothing, shows nothing and
+// still ends with 0. A served program that is not there is not registered:
+// the run says why and ends with 1.
 TEST(AutoRegister, RegistersWhatIsFoundAndNeverOpensTheDialog) {
   const struct {
     const char* label;
-    const char* served;  // the served product's open command, or null
+    const char* served;  // the served product's open command (@ the sandbox), or null
     const char* registered;
+    int exit_code;
+    const char* error_output;
   } cases[] = {
-      {"found", "\"/opt/Axapta Client/Bin/ax32\" -x \"%1\"", "/opt/Axapta Client/Bin/ax32 -x"},
-      {"nothing to find", nullptr, nullptr},
-      {"an empty served command", " \"%1\"", nullptr},
+      {"found", "\"@/Axapta Client/Bin/ax32\" -x \"%1\"", "@/Axapta Client/Bin/ax32 -x", 0, ""},
+      {"found, with %L", "\"@/Axapta Client/Bin/ax32\" \"%L\"", "@/Axapta Client/Bin/ax32", 0, ""},
+      {"found, with %V and %*", "\"@/Axapta Client/Bin/ax32\" %v %*", "@/Axapta Client/Bin/ax32", 0,
+       ""},
+      {"nothing to find", nullptr, nullptr, 0, ""},
+      {"an empty served command", " \"%l\"", nullptr, 0, ""},
+      {"a served program that is not there", "\"@/gone/Bin/ax32\" \"%L\"", nullptr, 1,
+       "kovra_config: Fejl - AutoSetAxaptaSti\nCannot register program @/gone/Bin/ax32: no file "
+       "that it names exists\n"},
   };
   for (const char* spelling : {"/autoregister", "/AutoRegister"}) {
     for (const auto& c : cases) {
       const std::string label = spelling + std::string(", ") + c.label;
       Sandbox box;
-      if (c.served != nullptr) box.SeedServedProduct(c.served);
+      box.InstallClient("Axapta Client/Bin/ax32");
+      if (c.served != nullptr) box.SeedServedProduct(InSandbox(box, c.served));
       const RunResult run = box.Run({spelling});
-      EXPECT_EQ(run.exit_code, 0) << label;
-      EXPECT_EQ(run.error_output, "") << label;  // not even the dialog's no-display note
+      EXPECT_EQ(run.exit_code, c.exit_code) << label;
+      // Not even the dialog's no-display note.
+      EXPECT_EQ(run.error_output, InSandbox(box, c.error_output)) << label;
       if (c.registered != nullptr) {
         SCOPED_TRACE(label);
-        ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, c.registered);
+        ExpectRegistration(box.StorePath(), KOVRA_CONFIG_PATH, InSandbox(box, c.registered));
       } else {
         EXPECT_EQ(StoreData(box.StorePath(), kCommandKey, "ax32.exe"), "<missing>") << label;
       }
@@ -175,28 +193,28 @@ TEST(Unregister, RemovesTheRegistrationAndEndsWithZero) {
   }
 }
 
-// A save that fails is reported and reaches the caller as 1; the launch and
-// the dialog keep 0.
+// A save that fails is reported and reaches the caller as 1, and so do a
+// launch that fails and a dialog that cannot be shown.
 TEST(Modes, AFailedSaveEndsWithOne) {
   const struct {
     const char* label;
     std::vector<std::string> arguments;
-    int exit_code;
+    bool saves;
   } cases[] = {
-      {"register", {"/register", "/opt/Given/ax32"}, 1},
-      {"firstrun", {"/firstrun"}, 1},
-      {"autoregister", {"/autoregister"}, 1},
-      {"the dialog", {}, 0},
-      {"the launch", {"missing.kovra"}, 0},
+      {"register", {"/register", "/opt/Given/ax32"}, true},
+      {"firstrun", {"/firstrun"}, true},
+      {"autoregister", {"/autoregister"}, true},
+      {"the dialog", {}, false},
+      {"the launch", {"missing.kovra"}, false},
   };
   for (const auto& c : cases) {
     Sandbox box;
-    box.SeedServedProduct("\"/opt/served/ax32\" \"%1\"");
+    box.SeedServedProduct("\"" + box.InstallClient("served/ax32") + "\" \"%1\"");
     BreakStore(box);
     const RunResult run = box.Run(c.arguments);
-    EXPECT_EQ(run.exit_code, c.exit_code) << c.label;
+    EXPECT_EQ(run.exit_code, 1) << c.label;
     EXPECT_NE(run.error_output, "") << c.label;
-    if (c.exit_code == 1) {
+    if (c.saves) {
       EXPECT_EQ(run.error_output.rfind("kovra_config: Fejl - SetAxaptaSti\n", 0), 0u)
           << c.label << ": " << run.error_output;
     }

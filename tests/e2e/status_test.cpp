@@ -141,13 +141,21 @@ TEST(Status, ReportsWhatALaunchWouldDoAndWritesNothing) {
         "A launch: would not start: the client program is not found"}},
       {"only the served product's registration",
        false,
-       false,
-       "\"/opt/Served Client/ax32\" -x \"%1\"",
+       true,
+       "\"@/c/Bin/ax32\" -x \"%L\"",
        nullptr,
        nullptr,
        1,
-       {"The client's own registration: \"/opt/Served Client/ax32\" -x \"%1\"",
-        "  /firstrun would register: /opt/Served Client/ax32 -x"}},
+       {"The client's own registration: \"@/c/Bin/ax32\" -x \"%L\"",
+        "  /firstrun would register: @/c/Bin/ax32 -x"}},
+      {"a served program that is not there",
+       false,
+       false,
+       "\"@/c/Bin/ax32\" \"%1\"",
+       nullptr,
+       nullptr,
+       1,
+       {"  /firstrun would register: nothing (none is found; /firstrun opens the dialog)"}},
       {"a temporary folder that is not there",
        true,
        true,
@@ -172,7 +180,13 @@ TEST(Status, ReportsWhatALaunchWouldDoAndWritesNothing) {
     const std::string client = box.path("c/Bin/ax32");
     if (c.install_client) box.InstallClient("c/Bin/ax32");
     if (c.register_client) box.Register(client + " -x");
-    if (c.served != nullptr) box.SeedServedProduct(c.served);
+    if (c.served != nullptr) {
+      std::string served = c.served;
+      for (size_t at; (at = served.find('@')) != std::string::npos;) {
+        served.replace(at, 1, box.root());
+      }
+      box.SeedServedProduct(served);
+    }
     if (c.store != nullptr) WriteBytes(box.StorePath(), c.store);
     if (c.temp != nullptr) box.set_temp_dir(box.path(c.temp));
     const std::string config_before = Listing(box.config_dir());
@@ -195,4 +209,70 @@ TEST(Status, ReportsWhatALaunchWouldDoAndWritesNothing) {
     }
     EXPECT_FALSE(box.ClientStarted()) << c.label;
   }
+}
+
+// A client that is there but cannot run is reported by /status, and refused
+// by the launch before it writes a copy, by one rule: a regular file with
+// the run bit for this user, an ELF file or a script with "#!".
+TEST(Status, AClientThatCannotRunIsSaidSoAndNeverLaunched) {
+  const struct {
+    const char* label;
+    const char* contents;  // null for the recording client itself
+    fs::perms perms;
+    const char* why;  // "" when it runs
+  } cases[] = {
+      {"a program", nullptr, fs::perms::owner_all, ""},
+      {"a script with #!", "#!/bin/sh\nexit 0\n", fs::perms::owner_all, ""},
+      {"no run bit", nullptr, fs::perms::owner_read | fs::perms::owner_write, "Permission denied"},
+      {"a script without #!", "exit 0\n", fs::perms::owner_all, "Exec format error"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    const std::string client = box.InstallClient("c/Bin/ax32");
+    if (c.contents != nullptr) WriteBytes(client, c.contents);
+    fs::permissions(client, c.perms);
+    box.Register(client);
+    const bool runs = *c.why == '\0';
+
+    const RunResult status = box.Run({"/status"});
+    EXPECT_EQ(status.exit_code, runs ? 0 : 1) << c.label;
+    const std::string found =
+        "  found: " + client + (runs ? "" : std::string(" (it cannot run: ") + c.why + ")");
+    EXPECT_NE(status.output.find("\n" + found + "\n"), std::string::npos) << c.label << ":\n"
+                                                                          << status.output;
+    if (!runs) {
+      EXPECT_NE(status.output.find("\nA launch: would not start: the client program cannot run\n"),
+                std::string::npos)
+          << c.label << ":\n"
+          << status.output;
+    }
+
+    WriteBytes(box.path("P.kovra"), "x\n");
+    const RunResult launch = box.Run({box.path("P.kovra")});
+    if (c.contents != nullptr && runs) continue;  // the script ran; it records nothing
+    EXPECT_EQ(launch.exit_code, runs ? 0 : 1) << c.label;
+    EXPECT_EQ(fs::exists(box.temp_dir() + "/AxaptaStart.P.kovra"), runs) << c.label;
+    EXPECT_EQ(box.ClientStarted(), runs) << c.label;
+    if (!runs) {
+      EXPECT_EQ(launch.error_output, "kovra_config: Fejl - StartAxapta\nCannot start program " +
+                                         client + ": " + c.why + "\n")
+          << c.label;
+    }
+  }
+}
+
+// Whether .kovra names our type goes by its name in any case, as the shell
+// looks it up: /status and /unregister agree.
+TEST(Status, OurTypeInAnyCaseIsOursForStatusAndUnregister) {
+  Sandbox box;
+  box.Register(box.InstallClient("c/Bin/ax32"));
+  WriteBytes(box.StorePath(), ReadBytes(box.StorePath()) +
+                                  "\n[HKEY_CLASSES_ROOT\\.kovra]\n@=\"axapta.dravelo.axcfile\"\n");
+  const RunResult status = box.Run({"/status"});
+  EXPECT_NE(status.output.find("\nFile type of .kovra: axapta.dravelo.axcfile (this program's "
+                               "type)\n"),
+            std::string::npos)
+      << status.output;
+  EXPECT_EQ(box.Run({"/unregister"}).exit_code, 0);
+  EXPECT_EQ(StoreData(box.StorePath(), "\\.kovra", ""), "<missing>");
 }

@@ -322,7 +322,7 @@ TEST(Store, AHostileStoreIsReportedAsDamagedAtItsLine) {
     EXPECT_EQ(run.error_output, SaveFailed(damaged)) << c.label;
     WriteBytes(box.path("P.kovra"), "x\n");
     run = RunBounded(box, {box.path("P.kovra")});
-    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.exit_code, 1) << c.label;
     EXPECT_NE(run.error_output.find("Fejl - GetAxaptaSti\n" + damaged + "\n"), std::string::npos)
         << c.label << ": " << run.error_output;
     EXPECT_FALSE(box.ClientStarted()) << c.label;
@@ -361,7 +361,8 @@ TEST(Store, AStoreThatIsNoRegularFileIsRefusedWithoutWaiting) {
       {"a link to /dev/zero", false, Kind::kLinkToZero, "a character device"},
       {"a socket", false, Kind::kSocket, "a socket"},
       {"a lock file that is a named pipe", true, Kind::kFifo, "a named pipe"},
-      {"a lock file that links to /dev/zero", true, Kind::kLinkToZero, "a character device"},
+      // A link at the lock's name is never followed, wherever it leads.
+      {"a lock file that links to /dev/zero", true, Kind::kLinkToZero, "a symbolic link"},
   };
   for (const auto& c : cases) {
     Sandbox box;
@@ -398,7 +399,7 @@ TEST(Store, AStoreThatIsNoRegularFileIsRefusedWithoutWaiting) {
 
     WriteBytes(box.path("P.kovra"), "x\n");
     run = RunBounded(box, {box.path("P.kovra")});
-    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.exit_code, c.lock ? 0 : 1) << c.label;  // a reader passes over the lock
     if (c.lock) {
       EXPECT_EQ(run.error_output, "") << c.label;
       EXPECT_TRUE(box.ClientStarted()) << c.label;

@@ -115,7 +115,7 @@ TEST(UnicodeLaunch, AFolderWithNoUnicodeFormIsReported) {
     WriteBytes(copy_path, "the copy of an earlier launch");
 
     const RunResult run = box.Run({box.path("P.kovra")});
-    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.exit_code, c.starts ? 0 : 1) << c.label;
     EXPECT_EQ(box.ClientStarted(), c.starts) << c.label;
     if (c.starts) {
       EXPECT_EQ(run.error_output, "") << c.label;

@@ -5,6 +5,9 @@
  *             writes half of its bytes, every later one fails with ENOSPC
  *   fsync:N   the Nth flush of a file fails with EIO
  *   rename:N  the Nth rename fails with ENOSPC
+ *   malloc:N  the Nth malloc returns NULL (memory has run out once); with
+ *             KOVRA_FAIL_COUNT=FILE the number of mallocs made is written
+ *             to FILE at exit, so a test knows how far to count
  * Writes and flushes count only on regular files: standard input, output and
  * error (where the error box goes) and folders pass untouched. The library
  * takes itself out of the environment at once, so programs that the program
@@ -20,7 +23,8 @@
 
 static char fail_call[16];
 static long fail_at;
-static long writes, fsyncs, renames;
+static long writes, fsyncs, renames, mallocs;
+static char count_file[4096];
 
 __attribute__((constructor)) static void ReadFault(void) {
   const char* rule = getenv("KOVRA_FAIL");
@@ -31,8 +35,19 @@ __attribute__((constructor)) static void ReadFault(void) {
       fail_at = strtol(colon + 1, NULL, 10);
     }
   }
+  const char* count = getenv("KOVRA_FAIL_COUNT");
+  if (count != NULL && strlen(count) < sizeof count_file) strcpy(count_file, count);
   unsetenv("KOVRA_FAIL");
+  unsetenv("KOVRA_FAIL_COUNT");
   unsetenv("LD_PRELOAD");
+}
+
+__attribute__((destructor)) static void WriteCount(void) {
+  if (count_file[0] == '\0') return;
+  FILE* file = fopen(count_file, "w");
+  if (file == NULL) return;
+  fprintf(file, "%ld\n", mallocs);
+  fclose(file);
 }
 
 static int IsFile(int fd) {
@@ -76,4 +91,14 @@ int rename(const char* from, const char* to) {
     return -1;
   }
   return real_rename(from, to);
+}
+
+extern void* __libc_malloc(size_t size);
+
+void* malloc(size_t size) {
+  if (Chosen("malloc") && ++mallocs == fail_at) {
+    errno = ENOMEM;
+    return NULL;
+  }
+  return __libc_malloc(size);
 }

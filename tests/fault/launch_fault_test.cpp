@@ -80,7 +80,7 @@ TEST(HostileTemp, WhatStandsAtTheCopysName) {
     c.plant(box);
 
     const RunResult run = launch.Launch();
-    EXPECT_EQ(run.exit_code, 0) << c.label;
+    EXPECT_EQ(run.exit_code, c.message.empty() ? 0 : 1) << c.label;
     EXPECT_EQ(ReadBytes(box.path("victim")), "precious") << c.label;
     EXPECT_FALSE(std::filesystem::exists(box.path("made"))) << c.label;
     EXPECT_EQ(NamesStartingWith(box.temp_dir(), ".kovra-"), Args{}) << c.label;
@@ -95,6 +95,9 @@ TEST(HostileTemp, WhatStandsAtTheCopysName) {
   }
 }
 
+// Another user's file at the copy's name in $TMPDIR (a shared folder, where
+// this user cannot remove it) is never written into, and blocks nobody: the
+// copy goes to the user's own folder in /tmp instead.
 TEST(HostileTemp, CopyOwnedByAnotherUserIsNotWrittenInto) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
   const passwd* nobody = getpwnam("nobody");
@@ -105,13 +108,20 @@ TEST(HostileTemp, CopyOwnedByAnotherUserIsNotWrittenInto) {
   ASSERT_EQ(chown(CopyPath(box).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
 
   const RunResult run = launch.Launch();
-  EXPECT_EQ(run.error_output,
-            kHeading + "Cannot create file " + CopyPath(box) + ": it belongs to another user\n");
+  EXPECT_EQ(run.exit_code, 0) << run.error_output;
+  EXPECT_EQ(run.error_output, "");
   EXPECT_EQ(ReadBytes(CopyPath(box)), "theirs");
   struct stat st;
   ASSERT_EQ(stat(CopyPath(box).c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, nobody->pw_uid);
-  EXPECT_FALSE(box.ClientStarted());
+  ASSERT_TRUE(box.ClientStarted());
+  const Args arguments = box.ClientArguments();
+  ASSERT_EQ(arguments.size(), 1u);
+  const std::string own = "/tmp/kovra-" + std::to_string(geteuid());
+  EXPECT_EQ(arguments[0].rfind(own, 0), 0u) << arguments[0];
+  EXPECT_EQ(arguments[0].substr(arguments[0].rfind('/')), "/AxaptaStart.P.kovra");
+  EXPECT_EQ(box.ClientCopy(), "new\r\n");
+  std::filesystem::remove(arguments[0]);
 }
 
 // A temp directory that cannot take the copy: read-only (a read-only mount,

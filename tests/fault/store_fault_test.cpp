@@ -156,7 +156,7 @@ TEST(StoreFaults, FailingDiskAtEachStepOfTheRegistration) {
 // says so, and leaves the served product's key as it was.
 TEST(StoreFaults, FirstRegistrationOnAFullDisk) {
   Sandbox box;
-  box.SeedServedProduct("\"/new/Bin/ax32\" \"%1\"");
+  box.SeedServedProduct("\"" + box.InstallClient("new/Bin/ax32") + "\" \"%1\"");
   const std::string before = ReadBytes(box.StorePath());
   const RunResult run =
       box.Run({"inject", "write:1", KOVRA_CONFIG_PATH, "/firstrun"}, FAULT_TOOL_PATH);

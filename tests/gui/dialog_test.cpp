@@ -322,7 +322,7 @@ TEST(ErrorBox, AFailedLaunchShowsTheBoxUntilOk) {
 
   // OK sits centred at the bottom.
   Click(error_box, g.width / 2, g.height - kBoxButtonFromBottom);
-  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.Wait(), 1);
   EXPECT_EQ(run.ErrorOutput(), "");  // shown, not written
   EXPECT_FALSE(box.ClientStarted());
 }
@@ -390,7 +390,7 @@ TEST(ErrorBox, ALongPathWrapsInsideASmallScreen) {
   EXPECT_EQ(CopiedText(error_box, {}),
             "Fejl - StartAxapta\r\nCannot open file " + missing + ": No such file or directory");
   Click(error_box, g.width / 2, g.height - kBoxButtonFromBottom);
-  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.Wait(), 1);
 }
 
 // A text that does not fit even at the widest: the box is cut to the screen,
@@ -415,7 +415,7 @@ TEST(ErrorBox, ABoxTallerThanTheScreenIsCutAboveOk) {
   EXPECT_EQ(CopiedText(error_box, {}),
             "Fejl - StartAxapta\r\nCannot open file " + missing + ": No such file or directory");
   Click(error_box, g.width / 2, g.height - kBoxButtonFromBottom);
-  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_EQ(run.Wait(), 1);
 }
 
 // Without the ui module, or when the display cannot be opened, the dialog
@@ -439,7 +439,7 @@ TEST(NoWindow, WithoutModuleOrDisplayTheProgramSaysSoOnStandardError) {
   for (const auto& c : cases) {
     const std::string missing = box.path("missing.kovra");
     GuiRun dialog(box, {}, c.program, c.display);
-    EXPECT_EQ(dialog.Wait(), 0) << c.label;
+    EXPECT_EQ(dialog.Wait(), 1) << c.label;  // a dialog that cannot be shown fails
     EXPECT_NE(dialog.ErrorOutput().find("the configuration dialog cannot be shown"),
               std::string::npos)
         << c.label << ": " << dialog.ErrorOutput();
@@ -447,7 +447,7 @@ TEST(NoWindow, WithoutModuleOrDisplayTheProgramSaysSoOnStandardError) {
         << c.label << ": " << dialog.ErrorOutput();
 
     GuiRun launch(box, {missing}, c.program, c.display);
-    EXPECT_EQ(launch.Wait(), 0) << c.label;
+    EXPECT_EQ(launch.Wait(), 1) << c.label;
     Screenshot("no-window-" + std::string(c.label));  // an empty screen
     EXPECT_EQ(launch.ErrorOutput(), "kovra_config: Fejl - StartAxapta\nCannot open file " +
                                         missing + ": No such file or directory\n")

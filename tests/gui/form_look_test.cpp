@@ -175,7 +175,7 @@ TEST(FormLook, WindowsCarryTheProgramsClass) {
   EXPECT_EQ(CommandOutput({"xprop", "-id", error_box, "WM_CLASS"}), kWindowClass + "\n")
       << "error box";
   Keys(error_box, {"Return"});
-  EXPECT_EQ(launch.Wait(), 0);
+  EXPECT_EQ(launch.Wait(), 1);  // the launch failed
 }
 
 // As in the dialog, Enter in the file chooser presses the focused button: on

@@ -16,17 +16,22 @@
 
 using namespace std::string_literals;
 
-TEST(StripOpenCommand, RemovesQuotesAndPercentOneThenTrims) {
+// Every argument placeholder of the shell goes, in any case: %1 to %9, %L,
+// %V and %*.
+TEST(StripOpenCommand, RemovesQuotesAndPlaceholdersThenTrims) {
   static const struct {
     const char* command;
     const char* path;
   } cases[] = {
       {"\"C:\\Axapta\\Bin\\ax32.exe\" \"%1\"", "C:\\Axapta\\Bin\\ax32.exe"},
       {"\"C:\\Axapta\\Bin\\ax32.exe\" -x \"%1\"", "C:\\Axapta\\Bin\\ax32.exe -x"},
-      {"\"C:\\Axapta\\Bin\\ax32.exe\" \"%L\"", "C:\\Axapta\\Bin\\ax32.exe %L"},
+      {"\"C:\\Axapta\\Bin\\ax32.exe\" \"%L\"", "C:\\Axapta\\Bin\\ax32.exe"},
+      {"\"C:\\Axapta\\Bin\\ax32.exe\" %l %V %v %* %9", "C:\\Axapta\\Bin\\ax32.exe"},
+      {"C:\\ax32.exe -x %0 %% %X", "C:\\ax32.exe -x %0 %% %X"},  // no placeholders
+      {"C:\\ax32.exe %\"L", "C:\\ax32.exe"},                     // the quotes go first
       {"C:\\ax32.exe %1 %1%1", "C:\\ax32.exe"},
       {"%%11", "%1"},  // removed left to right, once over
-      {"ax32.exe \"%1\" %2", "ax32.exe  %2"},
+      {"ax32.exe \"%1\" %2 -x", "ax32.exe   -x"},
       {"\t \"\" %1 \r\n", ""},
       {"", ""},
   };
@@ -93,29 +98,53 @@ TEST_F(AssociationStore, AutoSetWritesOnlyWhenThePathIsFound) {
   EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kNotFound);  // nothing left after the strip
   EXPECT_EQ(Store().keys().size(), 4u);
 
+  // A served program that is not there is reported and not registered.
   WriteBytes(StorePath(),
              "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
-             "@=\"\\\"/opt/Axapta Client/Bin/ax32\\\" -x \\\"%1\\\"\"\n");
+             "@=\"\\\"/opt/Gone Client/Bin/ax32\\\" \\\"%1\\\"\"\n");
+  {
+    StderrCapture captured;
+    EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kNoProgram);
+    EXPECT_EQ(captured.Text(),
+              "kovra_unit_tests: Fejl - AutoSetAxaptaSti\nCannot register program /opt/Gone "
+              "Client/Bin/ax32: no file that it names exists\n");
+  }
+  EXPECT_EQ(Store().keys().size(), 4u);
+
+  TempFolder programs;
+  const std::string client = programs / "Axapta Client/Bin/ax32";
+  std::filesystem::create_directories(std::filesystem::path(client).parent_path());
+  WriteBytes(client, "");
+  const std::string served = "\"" + client + "\" -x \"%1\"";
+  WriteBytes(StorePath(),
+             "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
+             "@=\"\\\"" +
+                 client + "\\\" -x \\\"%1\\\"\"\n");
   EXPECT_EQ(AutoSetAxaptaSti(), FirstRun::kSaved);
-  EXPECT_EQ(GetAxaptaSti(), "/opt/Axapta Client/Bin/ax32 -x");
+  EXPECT_EQ(GetAxaptaSti(), client + " -x");
   EXPECT_EQ(Data("\\Axapta.AXCFile\\shell\\open\\command", ""),
-            "\"/opt/Axapta Client/Bin/ax32\" -x \"%1\"\0"s);  // the product's own key untouched
+            served + '\0');  // the product's own key untouched
 }
 
 // A path of ours stays, whatever the served product says, and the open
 // command is rewritten to name the running program; an empty one of ours is
 // no path.
 TEST_F(AssociationStore, AutoSetKeepsARegisteredPathAndNamesTheRunningProgram) {
+  TempFolder programs;
+  const std::string program = programs / "ax32";
+  WriteBytes(program, "");
+  WriteBytes(programs / "picked", "");
   const std::string served =
       "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\n"
-      "@=\"\\\"/opt/served/ax32\\\" \\\"%1\\\"\"\n";
+      "@=\"\\\"" +
+      program + "\\\" \\\"%1\\\"\"\n";
   const struct {
     const char* label;
-    const char* ours;
-    const char* expected;
+    std::string ours;
+    std::string expected;
   } cases[] = {
-      {"a picked path", "/opt/picked/ax32", "/opt/picked/ax32"},
-      {"an empty path of ours", "", "/opt/served/ax32"},
+      {"a picked path", programs / "picked", programs / "picked"},
+      {"an empty path of ours", "", program},
   };
   for (const auto& c : cases) {
     WriteBytes(StorePath(),

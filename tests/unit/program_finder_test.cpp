@@ -146,3 +146,34 @@ TEST(FullPath, EachPlatformsFormsAndNoOther) {
   EXPECT_TRUE(NamesAFullPath("\"/opt/a b/ax32\" -x", IsFullPosixPath));
   EXPECT_FALSE(NamesAFullPath("\"ax32\" /opt", IsFullPosixPath));
 }
+
+// Windows starts a file by its name only when it is no device and ends in
+// .exe or .com; a device name is one in any folder, case and extension.
+TEST(WhyWindowsCannotRun, DeviceNamesAndExtensionsTheLoaderRefuses) {
+  static const char kDevice[] = "it is a device, not a program";
+  static const char kNotAProgram[] = "it is not a program that Windows starts (.exe or .com)";
+  static const struct {
+    const char* program;
+    const char* why;
+  } cases[] = {
+      {"C:\\Axapta\\Bin\\ax32.exe", ""},
+      {"C:\\Axapta\\Bin\\AX32.EXE", ""},
+      {"C:\\tools\\run.com", ""},
+      {"C:/Axapta/Bin/ax32.exe", ""},
+      {"C:\\NUL", kDevice},
+      {"C:\\Axapta\\Bin\\COM1", kDevice},
+      {"C:\\Axapta\\Bin\\com1.exe", kDevice},
+      {"C:\\Axapta\\Bin\\Lpt9", kDevice},
+      {"C:\\x\\con.txt", kDevice},
+      {"C:\\x\\aux .exe", kDevice},
+      {"C:\\x\\prn", kDevice},
+      {"C:\\x\\COM10.exe", ""},  // only one digit makes a device
+      {"C:\\x\\CONSOLE.exe", ""},
+      {"C:\\x\\ax32.bat", kNotAProgram},
+      {"C:\\x\\ax32", kNotAProgram},
+      {"C:\\x.exe\\ax32", kNotAProgram},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WhyWindowsCannotRun(c.program), c.why) << c.program;
+  }
+}

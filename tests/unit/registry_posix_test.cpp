@@ -103,7 +103,8 @@ TEST_F(NativeRegistry, KeysBeyondTheLimitsAreNotCreated) {
 // and sets values (one of them in a key whose values are indexed), the
 // failure is reported as the store's, with the reason, never as an escaped
 // bad_alloc; the file stays whole, and what the object holds afterwards
-// still reads right. The same for a reader.
+// still reads right. The same for a reader, which never takes the failure
+// for a missing key.
 TEST_F(NativeRegistry, RunningOutOfMemoryAnywhereIsReportedAndKeepsTheStoreWhole) {
   std::string many = "[HKEY_CLASSES_ROOT\\Many]\n";
   for (int i = 0; i < 12; ++i) {
@@ -186,5 +187,8 @@ TEST_F(NativeRegistry, RunningOutOfMemoryAnywhereIsReportedAndKeepsTheStoreWhole
     }
     EXPECT_NE(reported, "bad_alloc") << "allocation " << n;
     EXPECT_NE(reported, "wrong data") << "allocation " << n;
+    // A key that is there and could not be read is a failure, never a
+    // missing key.
+    EXPECT_NE(reported, "no key") << "allocation " << n;
   }
 }

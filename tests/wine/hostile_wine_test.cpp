@@ -163,7 +163,7 @@ TEST_F(WineHostileInput, TheProgramIsTheStoredNameOrNothing) {
     StoreClientPath(c.stored);
     Started program = StartKovraConfig({WindowsPath(At("P.kovra"))});
     EXPECT_EQ(BoxText(), c.text);
-    EXPECT_EQ(program.Wait().exit_code, 0);
+    EXPECT_EQ(program.Wait().exit_code, 1);
     EXPECT_FALSE(fs::exists(decoy + ".record")) << "the decoy was started";
     EXPECT_FALSE(fs::exists(beside + ".record")) << "the program beside the file was started";
   }

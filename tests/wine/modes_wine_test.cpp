@@ -94,7 +94,7 @@ TEST_F(WineModes, QuestionMarkShowsTheUsage) {
   // --help names a configuration file on Windows: the launch tries it.
   Started launch = StartLine(" --help");
   EXPECT_EQ(BoxText().rfind("Fejl - StartAxapta\r\n", 0), 0u);
-  EXPECT_EQ(launch.Wait().exit_code, 0);
+  EXPECT_EQ(launch.Wait().exit_code, 1);
 }
 
 // A save that fails is reported and ends with 1; the first run that finds

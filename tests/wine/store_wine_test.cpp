@@ -57,7 +57,7 @@ TEST_F(WineStore, AValueWithoutDataReadsAsEmptyWhateverItsType) {
     Started program = StartKovraConfig({WindowsPath(At("P.kovra"))});
     EXPECT_EQ(BoxText(), c.first_box) << c.label;
     for (int box = 1; box < c.boxes; ++box) BoxText();
-    EXPECT_EQ(program.Wait().exit_code, 0) << c.label;
+    EXPECT_EQ(program.Wait().exit_code, 1) << c.label;
   }
 }
 

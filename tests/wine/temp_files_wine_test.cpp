@@ -44,7 +44,7 @@ TEST_F(WineTempFiles, AFileHeldOpenForWritingSaysWhy) {
   Started program = StartKovraConfig({WindowsPath(config)});
   EXPECT_EQ(BoxText(), "Fejl - StartAxapta\r\nCannot open file " + WindowsPath(config) +
                            ": Sharing violation.");
-  EXPECT_EQ(program.Wait().exit_code, 0);
+  EXPECT_EQ(program.Wait().exit_code, 1);
   EXPECT_FALSE(fs::exists(client + ".record")) << "the client was started";
   fs::remove(config + ".held");
   EXPECT_EQ(holder.Wait().exit_code, 0);
@@ -68,7 +68,7 @@ TEST_F(WineTempFiles, AnOddTmp) {
     const UserTmp tmp(WindowsPath(long_folder));
     Started program = StartKovraConfig({WindowsPath(config)});
     EXPECT_EQ(BoxText(), "Fejl - StartAxapta\r\nCannot find the temporary folder");
-    EXPECT_EQ(program.Wait().exit_code, 0);
+    EXPECT_EQ(program.Wait().exit_code, 1);
     EXPECT_FALSE(fs::exists(client + ".record")) << "the client was started";
     EXPECT_TRUE(fs::is_empty(long_folder));
   }

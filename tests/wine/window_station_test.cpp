@@ -1,9 +1,11 @@
 // KOVRA_Config.exe on a window station that is not visible, as a service or
 // the system account runs it (helpers/wine_hidden_station.cpp): no window
-// ever opens, every mode ends with 0, and what a user would have read goes
-// to the event log, which Wine prints on its eventlog debug channel.
+// ever opens, every mode ends with its own exit code, and what a user would
+// have read goes to the event log, which Wine prints on its eventlog debug
+// channel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ TEST(WindowStation, NoWindowWhereNobodyCanSeeIt) {
     std::vector<std::string> arguments;
     std::vector<std::string> logged;  // what the event log must show
     bool registered;                  // whether .kovra is registered
+    int exit_code = 1;                // 0 only for a run that did its work
   } cases[] = {
       {"no arguments", "", {}, {kNoDialog}, false},
       {"a first run that finds nothing", "", {"/firstrun"}, {kNoDialog}, false},
@@ -36,7 +39,8 @@ TEST(WindowStation, NoWindowWhereNobodyCanSeeIt) {
        "[HKEY_CLASSES_ROOT\\Axapta.AXCFile\\shell\\open\\command]\r\n@=\"C:\\\\A\\\\ax32.exe\"\r\n",
        {"/firstrun"},
        {},
-       true},
+       true,
+       0},
       {"an error report, then no dialog",
        "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n"
        "\"ax32.exe\"=dword:00000001\r\n",
@@ -51,6 +55,9 @@ TEST(WindowStation, NoWindowWhereNobodyCanSeeIt) {
        {"err:eventlog:ReportEventW L\"Kovra_config: Fejl - StartAxapta\\r\\nCannot open file"},
        false},
   };
+  // The first run registers only a client that is there.
+  std::filesystem::create_directories(DriveC() + "/A");
+  WriteFileBytes(DriveC() + "/A/ax32.exe", "MZ");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     ResetRegistry();
@@ -62,7 +69,8 @@ TEST(WindowStation, NoWindowWhereNobodyCanSeeIt) {
     EXPECT_NE(run.output.find("station KovraHiddenStation visible 0"), std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("\nwindow "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("\nexit 0"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\nexit " + std::to_string(c.exit_code)), std::string::npos)
+        << run.output;
     for (const std::string& entry : c.logged)
       EXPECT_NE(run.output.find(entry), std::string::npos) << entry << "\n" << run.output;
     if (c.logged.empty()) {

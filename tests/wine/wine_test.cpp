@@ -192,7 +192,7 @@ TEST_F(WineTest, ALaunchThatCannotReadItsFileShowsTheErrorBox) {
     }
     EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot open file " + argument + ": " + why);
     EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(program.Wait().exit_code, 0);
+    EXPECT_EQ(program.Wait().exit_code, 1);
     EXPECT_FALSE(fs::exists(client_unix + ".record")) << "the client was started";
   }
 }
@@ -225,7 +225,7 @@ TEST_F(WineTest, ALaunchCopyThatCannotBeMadeSaysWhy) {
     }
     EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot create file " + c.temp +
                         "\\AxaptaStart.P.kovra: " + c.why);
-    EXPECT_EQ(program.Wait().exit_code, 0);
+    EXPECT_EQ(program.Wait().exit_code, 1);
     EXPECT_FALSE(fs::exists(client_unix + ".record")) << "the client was started";
   }
   EXPECT_TRUE(fs::is_empty(At("temp/AxaptaStart.P.kovra")));
@@ -439,7 +439,7 @@ TEST_F(WineTest, AMissingClientStartsNoDecoy) {
     }
     EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot find program " + stored +
                         "\r\nV\xC3\xA6lg ax32.exe i KOVRA Konfiguration (Start-menuen)");
-    EXPECT_EQ(program.Wait().exit_code, 0);
+    EXPECT_EQ(program.Wait().exit_code, 1);
     EXPECT_FALSE(fs::exists(decoy_unix + ".record")) << "the decoy was started";
   }
 }

@@ -1,50 +1,17 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <iterator>
 #include <string>
 
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/posix/fd.h"
 #include "platform/posix/posix_error.h"
+#include "platform/posix/unfinished_file.h"
 #include "platform/text.h"
-
-namespace {
-
-// These signals end a launch from outside (Ctrl+C, kill, a closed terminal),
-// and no unfinished copy may be left behind after them.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// This holds the private name of the copy being written, for the signal
-// handler, and is null while there is none. The handler may read nothing but a
-// lock-free atomic.
-std::atomic<const char*> unfinished_name{nullptr};
-static_assert(std::atomic<const char*>::is_always_lock_free);
-
-// Removes the unfinished copy and ends the process as the signal would have
-// without us. SA_RESETHAND has put the default action back on entry, and the
-// signal raised here is taken as soon as the handler returns, so nothing
-// after the handler runs. unlink and raise are async-signal-safe.
-extern "C" void RemoveUnfinishedCopy(int signal_number) {
-  const char* name = unfinished_name.load();
-  if (name != nullptr) unlink(name);
-  raise(signal_number);
-}
-
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal_number : kEndingSignals) sigaddset(&set, signal_number);
-  return set;
-}
-
-}  // namespace
 
 struct InputFile::Impl {
   std::string name;
@@ -107,45 +74,14 @@ size_t InputFile::Read(char* buffer, size_t size) {
 // renamed over it when whole, so a client never reads half a copy, nothing is
 // ever written through a link planted at the target's name, and another
 // user's file is never written into. While the private name exists, a signal
-// that ends the process removes it first. One file at a time is looked after
-// this way, which is all a launch writes.
+// that ends the process removes it first (platform/posix/unfinished_file.h).
 struct OutputFile::Impl {
   std::string name;
-  std::string temp_name;
+  UnfinishedFile temp;
   ScopedFd fd;
-  bool committed = false;
-  bool guarded = false;  // The handlers below are ours while this is set.
-  struct sigaction saved[std::size(kEndingSignals)] = {};
-
-  // Takes the ending signals over, except those that the process was started
-  // to ignore (a launch under nohup goes on ignoring a hang-up).
-  void Guard() {
-    if (unfinished_name.load() != nullptr) return;  // Another file holds the guard.
-    unfinished_name.store(temp_name.c_str());
-    struct sigaction ours = {};
-    ours.sa_handler = RemoveUnfinishedCopy;
-    ours.sa_mask = EndingSignals();
-    ours.sa_flags = SA_RESETHAND;
-    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      sigaction(kEndingSignals[i], nullptr, &saved[i]);
-      if (saved[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &ours, nullptr);
-    }
-    guarded = true;
-  }
-
-  // Gives the signals back. A signal that comes between the end of the
-  // private name and this finds nothing to remove.
-  void Unguard() {
-    if (!guarded) return;
-    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      sigaction(kEndingSignals[i], &saved[i], nullptr);
-    }
-    unfinished_name.store(nullptr);
-    guarded = false;
-  }
 };
 
-OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", ScopedFd()}) {
+OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, {}, ScopedFd()}) {
   struct stat st;
   if (lstat(name.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode)) {
@@ -157,30 +93,12 @@ OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", Scope
   }
   std::string folder = DirectoryPart(name);
   if (folder.empty()) folder = "./";
-  std::string temp_name = folder + ".kovra-XXXXXX";
-  // The ending signals wait while the private name is made and taken into
-  // the guard, so that none can end the process between the two.
-  const sigset_t ending = EndingSignals();
-  sigset_t old_mask;
-  sigprocmask(SIG_BLOCK, &ending, &old_mask);
-  // mkostemp makes the file with mode 0600 and O_EXCL.
-  impl_->fd = ScopedFd(mkostemp(temp_name.data(), O_CLOEXEC));
-  const int error = errno;
-  if (impl_->fd.valid()) {
-    impl_->temp_name = temp_name;
-    impl_->Guard();
-  }
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  if (!impl_->fd.valid()) throw PosixError("Cannot create file %s", name, error);
+  impl_->fd = ScopedFd(impl_->temp.Create(folder + ".kovra-XXXXXX"));
+  if (!impl_->fd.valid()) throw PosixError("Cannot create file %s", name, errno);
 }
 
-OutputFile::~OutputFile() {
-  if (!impl_->committed && !impl_->temp_name.empty()) {
-    impl_->fd.Close();
-    unlink(impl_->temp_name.c_str());
-  }
-  impl_->Unguard();
-}
+// An OutputFile dropped without Commit takes its private name away.
+OutputFile::~OutputFile() { impl_->fd.Close(); }
 
 void OutputFile::Write(const char* data, size_t size) {
   if (!WriteAll(impl_->fd.get(), data, size)) {
@@ -194,10 +112,9 @@ std::string OutputFile::Commit() {
   if (!impl_->fd.Close()) {
     throw PosixError("Cannot write file %s", impl_->name, errno);
   }
-  if (rename(impl_->temp_name.c_str(), impl_->name.c_str()) != 0) {
+  if (rename(impl_->temp.name().c_str(), impl_->name.c_str()) != 0) {
     throw PosixError("Cannot create file %s", impl_->name, errno);
   }
-  impl_->committed = true;
-  impl_->Unguard();
+  impl_->temp.Done();
   return impl_->name;
 }

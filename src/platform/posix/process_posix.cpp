@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -55,6 +57,25 @@ bool IsFolder(const std::string& name) {
 ProgramSearch FindProgram(const std::string& stored) {
   static const ProgramFileSystem files{FindFile, IsFolder, kSwitchMarks, "/", IsFullPosixPath};
   return ResolveProgram(stored, files);
+}
+
+// posix_spawn runs an ELF file, or a script by the interpreter that its "#!"
+// names; anything else fails at the start with ENOEXEC. A file that this
+// user may run but not read is left to the start to judge.
+std::string WhyCannotRun(const std::string& program) {
+  struct stat st;
+  if (stat(program.c_str(), &st) != 0) return ErrnoText(errno);
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (faccessat(AT_FDCWD, program.c_str(), X_OK, AT_EACCESS) != 0) return ErrnoText(errno);
+  const int fd = open(program.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return "";
+  char start[4] = {};
+  const ssize_t n = read(fd, start, sizeof start);
+  close(fd);
+  constexpr std::string_view kElfMagic = "\177ELF";
+  const bool elf = n == 4 && std::string_view(start, 4) == kElfMagic;
+  const bool script = n >= 2 && start[0] == '#' && start[1] == '!';
+  return elf || script ? "" : ErrnoText(ENOEXEC);
 }
 
 bool IsFullProgramPath(const std::string& stored) {

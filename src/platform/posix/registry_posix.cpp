@@ -11,8 +11,12 @@
 // at the link's end (the new file made beside that file), so the link stays.
 // The store and its lock file are opened without waiting and must be regular
 // files: a named pipe would hold every operation at its open, and a device such
-// as /dev/zero would be read until memory ran out. Running out of memory is
-// reported as the store's failure, as any other.
+// as /dev/zero would be read until memory ran out. The lock is waited for a
+// bounded time, so a writer stopped while it holds it (Ctrl+Z) holds nobody
+// for ever. A store of another user's (root with a user's HOME) is read but
+// never written, so it stays the user's, and no link of another user's is
+// followed. Running out of memory is reported as the store's failure, as any
+// other.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -34,6 +38,8 @@
 #include "platform/posix/fd.h"
 #include "platform/posix/posix_error.h"
 #include "platform/posix/regfile.h"
+#include "platform/posix/store_files.h"
+#include "platform/posix/unfinished_file.h"
 #include "platform/registry.h"
 
 namespace {
@@ -57,80 +63,6 @@ std::string StoreFolder() {
   return std::string(home) + "/.config/kovra";
 }
 
-// Makes `folder` and its missing parents (mode 0700).
-bool MakeFolders(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  if (errno != ENOENT) return false;
-  const size_t slash = folder.rfind('/');
-  if (slash == std::string::npos || slash == 0) return false;
-  return MakeFolders(folder.substr(0, slash)) &&
-         (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Returns the file that `path` names at the end of its symbolic links. A loop
-// ends at a link, which the store's read has already refused.
-std::string LinkTarget(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    char target[PATH_MAX];
-    const ssize_t n = readlink(path.c_str(), target, sizeof target);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return path;
-    const std::string link(target, static_cast<size_t>(n));
-    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
-  }
-  return path;
-}
-
-// Tells what a file of mode `mode` is, when it is no regular file.
-std::string FileKind(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "an unknown kind of file";
-}
-
-// Opens `path` with `flags` without waiting on a named pipe, or on a device
-// that would make the open wait; errno holds ENOENT and the like as open
-// gives them.
-// A file that is no regular file is closed again, and `kind` says what it
-// is (a folder gives the system's own EISDIR).
-ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind) {
-  kind.clear();
-  ScopedFd fd(open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-  if (!fd.valid()) {
-    // A socket cannot be opened at all; `kind` says what it is rather than
-    // ENXIO.
-    struct stat st;
-    const int error = errno;
-    if (error == ENXIO && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
-      kind = FileKind(st.st_mode);
-    }
-    errno = error;
-    return fd;
-  }
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0) return ScopedFd();
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return ScopedFd();
-  }
-  if (!S_ISREG(st.st_mode)) {
-    kind = FileKind(st.st_mode);
-    return ScopedFd();
-  }
-  // Reads and writes of a regular file never wait anyway; the flag is cleared
-  // so that nothing later meets it.
-  const int status = fcntl(fd.get(), F_GETFL);
-  if (status == -1 || fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return ScopedFd();
-  return fd;
-}
-
 }  // namespace
 
 struct Registry::Impl {
@@ -152,8 +84,11 @@ struct Registry::Impl {
   std::optional<std::string> current;  // This is the open key's path.
   std::string unwritable;              // This says why the store may not be written.
   std::string open_failure;            // This says why the last OpenKey failed.
+  std::string locked_out;              // This is the failure of a lock not had in time.
 
   void Load();
+  // The failure of every operation while another process holds the lock.
+  Exception Locked();
   void LoadForReading();
   void LoadForWriting();
   void ReadStore();
@@ -177,6 +112,9 @@ struct Registry::Impl {
 
 void Registry::Impl::Load() {
   if (loaded) return;
+  // A lock that was waited for in vain is not waited for again by the same
+  // operation.
+  if (!locked_out.empty()) throw Exception(locked_out);
   if (access == RegistryAccess::kWrite) {
     LoadForWriting();
   } else {
@@ -185,18 +123,23 @@ void Registry::Impl::Load() {
   loaded = true;
 }
 
+Exception Registry::Impl::Locked() {
+  locked_out = "The registry store " + store_path + " is locked by another process";
+  return Exception(locked_out);
+}
+
 void Registry::Impl::LoadForReading() {
-  // The lock file is made when the folder allows it; a read-only folder
-  // without one is read as it stands (writers only ever rename whole files).
-  // A lock file that is no regular file is passed over too: a writer never
-  // works past one, so there is nothing to wait for.
+  // The lock file is made when the folder allows it and is this user's; a
+  // folder without one is read as it stands (writers only ever rename whole
+  // files). A lock file that is no regular file, or a link, is passed over
+  // too: a writer never works past one, so there is nothing to wait for.
   const std::string lock_path = folder + "/" + kLockName;
   std::string kind;
-  lock = OpenRegularFile(lock_path, O_RDONLY | O_CREAT, kind);
-  if (!lock.valid() && kind.empty()) lock = OpenRegularFile(lock_path, O_RDONLY, kind);
-  if (lock.valid()) {
-    while (flock(lock.get(), LOCK_SH) != 0 && errno == EINTR) {
-    }
+  if (OursOrMissing(folder))
+    lock = OpenRegularFile(lock_path, O_RDONLY | O_CREAT | O_NOFOLLOW, kind);
+  if (!lock.valid() && kind.empty()) lock = OpenRegularFile(lock_path, O_RDONLY | O_NOFOLLOW, kind);
+  if (lock.valid() && !LockWithinWait(lock.get(), LOCK_SH) && errno == EWOULDBLOCK) {
+    throw Locked();
   }
   ReadStore();
   lock.Close();
@@ -205,25 +148,44 @@ void Registry::Impl::LoadForReading() {
 void Registry::Impl::Unwritable(int error) { unwritable = ErrnoText(error); }
 
 void Registry::Impl::LoadForWriting() {
+  // Nothing is made in a folder of another user's, not even the lock file.
+  unwritable = WhyNotOurStore(folder, store_path);
+  if (!unwritable.empty()) {
+    LoadForReading();
+    return;
+  }
   if (!MakeFolders(folder)) {
     Unwritable(errno);
     return;
   }
   const std::string lock_path = folder + "/" + kLockName;
   std::string kind;
-  lock = OpenRegularFile(lock_path, O_RDWR | O_CREAT, kind);
+  lock = OpenRegularFile(lock_path, O_RDWR | O_CREAT | O_NOFOLLOW, kind);
+  if (!lock.valid() && errno == ELOOP) kind = "a symbolic link";
   if (!lock.valid()) {
     unwritable = kind.empty()
                      ? ErrnoText(errno)
                      : "The lock file " + lock_path + " is " + kind + ", not a regular file";
     return;
   }
-  while (flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      Unwritable(errno);
-      lock.Close();
-      return;
-    }
+  if (!OursOrMissing(lock_path)) {
+    unwritable = WhyNotOurStore(lock_path, lock_path);
+    lock.Close();
+    return;
+  }
+  if (!LockWithinWait(lock.get(), LOCK_EX)) {
+    if (errno == EWOULDBLOCK) throw Locked();
+    Unwritable(errno);
+    lock.Close();
+    return;
+  }
+  // The store is looked at again under the lock: a link may have been put at
+  // its name meanwhile.
+  unwritable = WhyNotOurStore(folder, store_path);
+  if (!unwritable.empty()) {
+    lock.Close();
+    ReadStore();
+    return;
   }
   ReadStore();
   struct stat st;
@@ -300,19 +262,19 @@ bool Registry::Impl::Save() {
   const std::string contents = FormatRegFile(store);
   const std::string target = LinkTarget(store_path);
   const std::string target_folder = FolderOf(target);
-  std::string temp_path = target_folder + "/" + kNewPrefix + "XXXXXX";
-  ScopedFd fd(mkostemp(temp_path.data(), O_CLOEXEC));
+  UnfinishedFile temp;
+  ScopedFd fd(temp.Create(target_folder + "/" + kNewPrefix + "XXXXXX"));
   if (!fd.valid()) {
     open_failure = ErrnoText(errno);
     return false;
   }
   const bool written = WriteAll(fd.get(), contents.data(), contents.size()) &&
                        fchmod(fd.get(), store_mode) == 0 && fsync(fd.get()) == 0 && fd.Close();
-  if (!written || rename(temp_path.c_str(), target.c_str()) != 0) {
+  if (!written || rename(temp.name().c_str(), target.c_str()) != 0) {
     open_failure = ErrnoText(errno);
-    unlink(temp_path.c_str());
-    return false;
+    return false;  // The temporary file goes with `temp`.
   }
+  temp.Done();
   // The rename itself must reach the disk too.
   ScopedFd dir(open(target_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) fsync(dir.get());
@@ -376,6 +338,8 @@ bool Registry::OpenKey(const std::string& path, bool create) try {
   return true;
 } catch (const std::bad_alloc&) {
   impl_->current.reset();
+  // A key that could not be looked up is no missing key.
+  if (!create) throw PosixError("Cannot open key %s", path, ENOMEM);
   impl_->open_failure = ErrnoText(ENOMEM);
   return false;
 }

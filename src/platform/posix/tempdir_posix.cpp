@@ -131,6 +131,15 @@ std::string PlatformTempPath() {
   return UserFolder();
 }
 
+std::string PlatformTempPathFor(const std::string& file_name) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir == nullptr || *tmpdir == '\0') return PlatformTempPath();
+  struct stat st;
+  const std::string at = WithoutTrailingSlashes(tmpdir) + "/" + file_name;
+  if (lstat(at.c_str(), &st) == 0 && st.st_uid != geteuid()) return UserFolder();
+  return tmpdir;
+}
+
 // The same steps as PlatformTempPath, with a look where it would make a
 // folder.
 TempFolderPlan PlanTempFolder() {

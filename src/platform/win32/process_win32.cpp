@@ -68,6 +68,9 @@ ProgramSearch FindProgram(const std::string& stored) {
   return ResolveProgram(stored, files);
 }
 
+// The name tells it all: FindProgramFile has already found a file there.
+std::string WhyCannotRun(const std::string& program) { return WhyWindowsCannotRun(program); }
+
 bool IsFullProgramPath(const std::string& stored) {
   return NamesAFullPath(stored, IsFullWindowsPath);
 }

@@ -49,6 +49,11 @@ bool Registry::OpenKey(const std::string& path, bool create) {
                            RightsFor(impl_->access), &key);
   }
   if (result != ERROR_SUCCESS) {
+    // Only a missing key is "not there"; a key that is there and cannot be
+    // opened is a failure that the caller must report as one.
+    if (!create && result != ERROR_FILE_NOT_FOUND) {
+      throw WindowsError("Cannot open key %s", path, static_cast<DWORD>(result));
+    }
     if (result != ERROR_FILE_NOT_FOUND) impl_->open_failure = Win32ErrorText(result);
     return false;
   }

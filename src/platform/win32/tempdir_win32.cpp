@@ -33,6 +33,9 @@ std::string PlatformTempPath() {
   throw Exception("Cannot find the temporary folder");
 }
 
+// Each user has a temporary folder of the user's own.
+std::string PlatformTempPathFor(const std::string& /*file_name*/) { return PlatformTempPath(); }
+
 // GetTempPathW only names the folder; the launch writes into it as it is.
 TempFolderPlan PlanTempFolder() {
   TempFolderPlan plan;

@@ -66,9 +66,14 @@ class FltkButton : public TButton {
   }
 
  private:
-  static void Clicked(Fl_Widget*, void* self) {
+  // The executable's handlers report their own failures; none may unwind
+  // through FLTK's frames, which were not built for it.
+  static void Clicked(Fl_Widget*, void* self) noexcept {
     const TNotifyEvent& handler = static_cast<FltkButton*>(self)->on_click_;
-    if (handler) handler();
+    try {
+      if (handler) handler();
+    } catch (...) {
+    }
   }
 
   TNotifyEvent on_click_;
@@ -338,7 +343,33 @@ Toolkit* OpenFltkToolkit(std::string* why_not) {
   return &toolkit;
 }
 
+namespace {
+
+// The table's entries: nothing that the toolkit throws (a failed allocation)
+// goes back into the executable's frames.
+Toolkit* OpenToolkitEntry(std::string* why_not) noexcept {
+  try {
+    return OpenFltkToolkit(why_not);
+  } catch (...) {
+    try {
+      *why_not = "the toolkit cannot be made (out of memory)";
+    } catch (...) {
+    }
+    return nullptr;
+  }
+}
+
+bool ShowErrorBoxEntry(const std::string& caption, const std::string& text) noexcept {
+  try {
+    return ShowFltkErrorBox(caption, text);
+  } catch (...) {
+    return false;  // The executable writes the report to standard error instead.
+  }
+}
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) const UiModule* KovraUiModule() {
-  static const UiModule module = {kUiModuleVersion, &OpenFltkToolkit, &ShowFltkErrorBox};
+  static const UiModule module = {kUiModuleVersion, &OpenToolkitEntry, &ShowErrorBoxEntry};
   return &module;
 }

@@ -18,17 +18,20 @@
 
 // Bumped whenever the table or the interfaces it hands out change, so that a
 // module from another build is refused instead of misused.
-constexpr int kUiModuleVersion = 1;
+constexpr int kUiModuleVersion = 2;
 
+// The entries are called across two C++ runtimes (the executable links its
+// own, the module the system's), so no exception may cross them: each one
+// catches everything at its boundary and says so by its result.
 struct UiModule {
   int version;
   // Opens the display and makes the toolkit; nullptr, with the reason in
-  // `why_not`, when the display cannot be opened.
-  Toolkit* (*open_toolkit)(std::string* why_not);
+  // `why_not`, when the display cannot be opened or the toolkit made.
+  Toolkit* (*open_toolkit)(std::string* why_not) noexcept;
   // The error box: modal, centred on the screen, `caption` as its title, the
   // text with CR LF as one line break, one OK button, no icon. False when the
-  // display cannot be opened.
-  bool (*show_error_box)(const std::string& caption, const std::string& text);
+  // display cannot be opened or the box shown.
+  bool (*show_error_box)(const std::string& caption, const std::string& text) noexcept;
 };
 
 extern "C" const UiModule* KovraUiModule();
