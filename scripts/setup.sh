@@ -11,7 +11,7 @@ build="build-essential cmake libfltk1.3-dev"
 test="$build libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick \
 g++-mingw-w64-i686 wine wine32:i386 nsis clang libclang-rt-14-dev \
 desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin file wixl msitools cppcheck \
-lintian osslsigncode openssl"
+lintian osslsigncode openssl locales"
 
 case "${1:-test}" in
   build) wanted=$build ;;

@@ -42,17 +42,7 @@ constexpr struct {
     {"the temporary folder", Place::kTemp},
 };
 
-class WineWideNames : public WineCase {
- protected:
-  // A recording client at `unix_path`, stored as the client in UTF-16.
-  void RegisterClient(const std::string& unix_path) const {
-    fs::create_directories(fs::path(unix_path).parent_path());
-    fs::copy_file(WINE_RECORDING_CLIENT, unix_path, fs::copy_options::overwrite_existing);
-    ImportRegistryUnicode(
-        "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n\"ax32.exe\"=" +
-        RegString(WindowsPath(unix_path)) + "\r\n");
-  }
-};
+class WineWideNames : public WineCase {};
 
 bool IsAscii(const std::string& text) {
   for (const char c : text) {
@@ -86,7 +76,7 @@ TEST_F(WineWideNames, NoLookAlikeIsEverOpenedOrStarted) {
       const bool client_place = p.place == Place::kClientFolder;
       const std::string client = root + (client_place ? "/" + std::string(n.name) : "/Klient") +
                                  "/Axapta Client/Bin/ax32.exe";
-      RegisterClient(client);
+      RegisterClientAt(client);
       fs::create_directories(fs::path(config).parent_path());
       WriteFileBytes(config, "[Client]\r\nbin=%programfiles%\\Navision\\Axapta Client\\Bin\r\n"
                              "which=the file itself\r\n");
