@@ -2,9 +2,13 @@
 // moved into place, so a running client that holds the old copy, a second
 // launch at the same instant or a full disk never costs a launch its copy.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -129,4 +133,35 @@ TEST_F(WineLaunchCopy, AFullDiskKeepsTheOldCopy) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(temp)) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"AxaptaStart.Prod.kovra"});
+}
+
+// A configuration file cut short while it is read (by a program of the Unix
+// side, which Wine's sharing rules do not hold back): the launch fails with
+// the reason, no copy is left and no client starts. The file is large enough
+// to be read for a while; the cut comes as soon as the copy's private name
+// appears, which is after the first read.
+TEST_F(WineLaunchCopy, AFileThatShrinksWhileItIsReadFails) {
+  const std::string temp = At("temp");
+  fs::create_directories(temp);
+  const UserTmp tmp(WindowsPath(temp));
+  const std::string config = At("Big.kovra");
+  {
+    std::ofstream out(config, std::ios::binary);
+    const std::string line = std::string(1000, 'x') + "\r\n";
+    for (int i = 0; i < 256 * 1024; ++i) out << line;
+  }
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, temp.c_str(), IN_CREATE), 0);
+  Started program = StartKovraConfig({WindowsPath(config)});
+  pollfd ready{watch, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 30000), 1) << "no copy was begun";
+  ASSERT_EQ(truncate(config.c_str(), 1 << 20), 0);
+  close(watch);
+  EXPECT_EQ(BoxText(), "Fejl - StartAxapta\r\nCannot read file " + WindowsPath(config) +
+                           ": it changed while it was read");
+  EXPECT_EQ(program.Wait().exit_code, 0);
+  EXPECT_TRUE(fs::is_empty(temp));
+  EXPECT_FALSE(fs::exists(client_ + ".record")) << "the client was started";
+  fs::remove(config);
 }
