@@ -14,7 +14,7 @@ package="$build dpkg-dev g++-mingw-w64-i686 nsis wixl msitools"
 test="$package libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick \
 wine wine32:i386 clang libclang-rt-14-dev clang-format \
 desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin file cppcheck \
-lintian appstream osslsigncode openssl"
+lintian appstream osslsigncode openssl locales"
 
 case "${1:-test}" in
   build) wanted=$build ;;

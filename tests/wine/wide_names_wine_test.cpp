@@ -46,17 +46,7 @@ constexpr struct {
     {"the temporary folder", Place::kTemp},
 };
 
-class WineWideNames : public WineCase {
- protected:
-  // A recording client at `unix_path`, stored as the client in UTF-16.
-  void RegisterClient(const std::string& unix_path) const {
-    fs::create_directories(fs::path(unix_path).parent_path());
-    fs::copy_file(WINE_RECORDING_CLIENT, unix_path, fs::copy_options::overwrite_existing);
-    ImportRegistryUnicode(
-        "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n\"ax32.exe\"=" +
-        RegString(WindowsPath(unix_path)) + "\r\n");
-  }
-};
+class WineWideNames : public WineCase {};
 
 bool IsAscii(const std::string& text) {
   for (const char c : text) {
@@ -90,7 +80,7 @@ TEST_F(WineWideNames, NoLookAlikeIsEverOpenedOrStarted) {
       const bool client_place = p.place == Place::kClientFolder;
       const std::string client = root + (client_place ? "/" + std::string(n.name) : "/Klient") +
                                  "/Axapta Client/Bin/ax32.exe";
-      RegisterClient(client);
+      RegisterClientAt(client);
       fs::create_directories(fs::path(config).parent_path());
       WriteFileBytes(config,
                      "[Client]\r\nbin=%programfiles%\\Navision\\Axapta Client\\Bin\r\n"
@@ -150,4 +140,53 @@ TEST_F(WineWideNames, NoLookAlikeIsEverOpenedOrStarted) {
       EXPECT_TRUE(copy_in_temp) << "no copy in " << temp;
     }
   }
+}
+
+// The program installed in a folder outside the code page registers itself
+// and a client outside it exactly, byte for byte in regedit's export; the
+// shell's double-click then starts that client; the dialog shows the stored
+// path as it is, an unchanged save keeps it, and a new one is stored exactly.
+TEST_F(WineWideNames, RegistrationAndTheDialogKeepUnicodePathsExactly) {
+  const std::string install =
+      At("V\xC3\xA6rkt\xC3\xB8j \xC5\x81\xC3\xB3"
+         "d\xC5\xBA");  // Værktøj Łódź
+  fs::create_directories(install);
+  const std::string program = install + "/KOVRA_Config.exe";
+  fs::copy_file(KOVRA_WINDOWS_EXE, program);
+  // C:\Программы\Axapta\Bin\ax32.exe, in the test's folder.
+  const std::string client =
+      At("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B/Axapta/Bin/"
+         "ax32.exe");
+  fs::create_directories(fs::path(client).parent_path());
+  fs::copy_file(WINE_RECORDING_CLIENT, client);
+  const std::string key = "HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile";
+
+  ASSERT_EQ(RunWine({program, "/register", WindowsPath(client)}).exit_code, 0);
+  const std::string registered = ExportKey(key);
+  EXPECT_NE(registered.find("\"ax32.exe\"=" + RegString(WindowsPath(client))), std::string::npos)
+      << registered;
+  EXPECT_NE(registered.find("@=" + RegString("\"" + WindowsPath(program) + "\" \"%1\"")),
+            std::string::npos)
+      << registered;
+
+  const std::string config = At("Prod.kovra");
+  WriteFileBytes(config, "x\r\n");
+  EXPECT_EQ(RunWine({"start", "/unix", config}).exit_code, 0);
+  EXPECT_TRUE(WaitForFile(client + ".record")) << "the shell's open command started no client";
+
+  constexpr char kDialog[] = "KOVRA Konfiguration";
+  Started dialog = StartWine({program});
+  const Finished shown = Robot(kDialog, {"texts", "press", "Gem konfiguration", "gone"});
+  EXPECT_NE(Unescaped(shown.output).find("text Edit 1 " + WindowsPath(client) + "\n"),
+            std::string::npos)
+      << shown.output;
+  EXPECT_EQ(dialog.Wait().exit_code, 0);
+  EXPECT_EQ(ExportKey(key), registered);
+
+  const std::string other = WindowsPath(At("\xE5\xA3\xB2\xE4\xB8\x8A/ax32.exe"));  // 売上
+  Started changed = StartWine({program});
+  EXPECT_EQ(Robot(kDialog, {"set", "1", other, "press", "Gem konfiguration", "gone"}).exit_code, 0);
+  EXPECT_EQ(changed.Wait().exit_code, 0);
+  const std::string saved = ExportKey(key);
+  EXPECT_NE(saved.find("\"ax32.exe\"=" + RegString(other)), std::string::npos) << saved;
 }

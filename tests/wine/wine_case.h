@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "wine_session.h"
@@ -61,6 +62,17 @@ inline void ExpectOnlyOursRemoved(const std::string& extension_after,
   }
   EXPECT_EQ(QueryValue("HKCR\\Axapta.Dravelo.AXCFile", ""), "<missing>");
   EXPECT_EQ(QueryValue(kServedKey, ""), "\"" + client + "\" \"%1\"");
+}
+
+// A recording client at `unix_path`, stored as the client through a UTF-16
+// registry file, so that a path of any letters comes through.
+inline void RegisterClientAt(const std::string& unix_path) {
+  std::filesystem::create_directories(std::filesystem::path(unix_path).parent_path());
+  std::filesystem::copy_file(WINE_RECORDING_CLIENT, unix_path,
+                             std::filesystem::copy_options::overwrite_existing);
+  ImportRegistryUnicode(
+      "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n\"ax32.exe\"=" +
+      RegString(WindowsPath(unix_path)) + "\r\n");
 }
 
 // The user's TMP, which the system's temporary directory comes from, set for

@@ -30,6 +30,10 @@ std::string NewOutputFile() {
   return StateDir() + "/out/" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".txt";
 }
 
+// The locale of the wine commands, LC_ALL and LOCPATH (ScopedWineLocale).
+std::string wine_locale = "C.UTF-8";
+std::string wine_locale_path;
+
 // The environment of every wine command: the fixture's prefix and display.
 std::vector<std::string> WineEnvironment() {
   std::vector<std::string> env;
@@ -49,7 +53,8 @@ std::vector<std::string> WineEnvironment() {
   // Wine takes the Unix file names in the locale's character set: UTF-8,
   // whatever the test run's own locale, so that any name reaches Windows.
   // The program's ANSI code page is then 1252.
-  env.push_back("LC_ALL=C.UTF-8");
+  env.push_back("LC_ALL=" + wine_locale);
+  if (!wine_locale_path.empty()) env.push_back("LOCPATH=" + wine_locale_path);
   return env;
 }
 
@@ -186,6 +191,25 @@ void ImportRegistry(const std::string& regedit4_text) {
   const std::string file = NewOutputFile() + ".reg";
   WriteFileBytes(file, "REGEDIT4\r\n\r\n" + regedit4_text);
   RunWine({"reg", "import", WindowsPath(file)});
+}
+
+ScopedWineLocale::ScopedWineLocale(const std::string& locale) {
+  const std::string path = StateDir() + "/locales";
+  if (!fs::exists(path + "/" + locale + ".UTF-8")) {
+    fs::create_directories(path);
+    const pid_t pid =
+        Spawn({LOCALEDEF_PROGRAM, "-i", locale, "-f", "UTF-8", path + "/" + locale + ".UTF-8"},
+              NewOutputFile());
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  wine_locale = locale + ".UTF-8";
+  wine_locale_path = path;
+}
+
+ScopedWineLocale::~ScopedWineLocale() {
+  wine_locale = "C.UTF-8";
+  wine_locale_path.clear();
 }
 
 void ImportRegistryUnicode(const std::string& text) {

@@ -39,6 +39,17 @@ std::string WindowsPath(const std::string& unix_path);
 Started StartWine(const std::vector<std::string>& arguments);
 Finished RunWine(const std::vector<std::string>& arguments, int limit_seconds = 60);
 
+// The wine commands started while it lives run in `locale` ("ru_RU") with
+// UTF-8 file names, so with that locale's ANSI code page (1251 for ru_RU);
+// the locale is made with localedef into a folder of the state's own, once.
+class ScopedWineLocale {
+ public:
+  explicit ScopedWineLocale(const std::string& locale);
+  ~ScopedWineLocale();
+  ScopedWineLocale(const ScopedWineLocale&) = delete;
+  ScopedWineLocale& operator=(const ScopedWineLocale&) = delete;
+};
+
 // KOVRA_Config.exe with `arguments`.
 Started StartKovraConfig(const std::vector<std::string>& arguments);
 // The robot on the window `caption` (see helpers/wine_robot.cpp); its output,

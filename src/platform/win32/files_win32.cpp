@@ -106,7 +106,7 @@ OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", Scope
         name + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i) + ".tmp";
     impl_->handle = ScopedHandle(CreateFileW(FileCallPath(temp_name).c_str(), GENERIC_WRITE,
                                              /*dwShareMode=*/0, /*lpSecurityAttributes=*/nullptr,
-                                             CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                              /*hTemplateFile=*/nullptr));
     if (impl_->handle.valid()) {
       impl_->temp_name = temp_name;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/win32/dpi_win32.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32.h"
 #include "platform/win32/window_station_win32.h"
@@ -25,13 +26,6 @@ constexpr int kFirstButtonId = 100;
 constexpr size_t kOpenFileBufferSize = 32768;
 
 HINSTANCE Instance() { return GetModuleHandleW(/*lpModuleName=*/nullptr); }
-
-HFONT MakeFormFont() {
-  return CreateFontW(/*cHeight=*/-11, /*cWidth=*/0, /*cEscapement=*/0, /*cOrientation=*/0,
-                     FW_NORMAL, /*bItalic=*/FALSE, /*bUnderline=*/FALSE, /*bStrikeOut=*/FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-}
 
 class Win32Label : public TLabel {};
 
@@ -89,12 +83,27 @@ class Win32Form : public FormWindow {
   void OnCommand(int id, int code);
   void OnActivate(bool active);
   LRESULT OnControlColour(HDC dc);
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
   int TextWidth(const std::string& text) const;
   HWND AddControl(const wchar_t* window_class, const std::string& text, DWORD style, DWORD ex_style,
                   const TBounds& bounds, int id);
+  // Where a control goes at the form's DPI: its 96-DPI bounds scaled, and a
+  // label as wide as its caption in the form's font.
+  TBounds Placed(const TBounds& bounds, const std::string* caption) const;
+
+  // A control with its 96-DPI bounds, and a label's caption, for a change of
+  // DPI.
+  struct Control {
+    HWND hwnd;
+    TBounds bounds;
+    bool label;
+    std::string caption;
+  };
 
   HWND hwnd_ = nullptr;
+  UINT dpi_ = kLayoutDpi;
   HFONT font_ = nullptr;
+  std::vector<Control> controls_;
   HWND focus_ = nullptr;  // the control that gets the focus back on activation
   std::vector<std::unique_ptr<TLabel>> labels_;
   std::vector<std::unique_ptr<TEdit>> edits_;
@@ -119,15 +128,20 @@ void Win32Form::RegisterFormClass() {
   (void)registered;
 }
 
-Win32Form::Win32Form(const std::string& caption, int client_width, int client_height)
-    : font_(MakeFormFont()) {
+// The window is made at 96 DPI, then sized for the DPI it is drawn at.
+Win32Form::Win32Form(const std::string& caption, int client_width, int client_height) {
   RegisterFormClass();
-  RECT frame{0, 0, client_width, client_height};
-  AdjustWindowRectEx(&frame, kFormStyle, /*bMenu=*/FALSE, kFormExStyle);
+  SIZE frame = FrameSize(client_width, client_height, kFormStyle, kFormExStyle, kLayoutDpi);
   hwnd_ = CreateWindowExW(kFormExStyle, kFormClassName, Wide(caption).c_str(), kFormStyle,
-                          CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                          frame.bottom - frame.top,
+                          CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy,
                           /*hWndParent=*/nullptr, /*hMenu=*/nullptr, Instance(), /*lpParam=*/this);
+  dpi_ = WindowDpi(hwnd_);
+  font_ = MakeFormFont(dpi_);
+  if (hwnd_ != nullptr && dpi_ != kLayoutDpi) {
+    frame = FrameSize(client_width, client_height, kFormStyle, kFormExStyle, dpi_);
+    SetWindowPos(hwnd_, /*hWndInsertAfter=*/nullptr, 0, 0, frame.cx, frame.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (hwnd_ == nullptr) return;
   // The window's own icons too, not only its class's: the task switcher and
   // other programs ask the window (WM_GETICON).
@@ -156,15 +170,25 @@ int Win32Form::TextWidth(const std::string& text) const {
   return size.cx;
 }
 
+TBounds Win32Form::Placed(const TBounds& bounds, const std::string* caption) const {
+  TBounds placed{Scaled(bounds.left, dpi_), Scaled(bounds.top, dpi_), Scaled(bounds.width, dpi_),
+                 Scaled(bounds.height, dpi_)};
+  if (caption != nullptr) placed.width = std::max(placed.width, TextWidth(*caption));
+  return placed;
+}
+
 HWND Win32Form::AddControl(const wchar_t* window_class, const std::string& text, DWORD style,
                            DWORD ex_style, const TBounds& bounds, int id) {
+  const bool label = id == -1;
+  const TBounds placed = Placed(bounds, label ? &text : nullptr);
   HWND control =
       CreateWindowExW(ex_style, window_class, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                      bounds.left, bounds.top, bounds.width, bounds.height, hwnd_,
+                      placed.left, placed.top, placed.width, placed.height, hwnd_,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(),
                       /*lpParam=*/nullptr);
   if (control != nullptr) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), /*redraw=*/FALSE);
+    controls_.push_back({control, bounds, label, label ? text : std::string()});
   }
   return control;
 }
@@ -174,11 +198,28 @@ HWND Win32Form::AddControl(const wchar_t* window_class, const std::string& text,
 // one asked for, a caption that is wider is shown whole, on one line, rather
 // than wrapped out of sight.
 TLabel* Win32Form::AddLabel(const TBounds& bounds, const std::string& caption) {
-  TBounds fitted = bounds;
-  fitted.width = std::max(bounds.width, TextWidth(caption));
-  AddControl(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, fitted, -1);
+  AddControl(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, bounds, -1);
   labels_.push_back(std::make_unique<Win32Label>());
   return labels_.back().get();
+}
+
+// Moved to another monitor, or its DPI changed: the font and every control
+// are made again from the 96-DPI layout, and the window takes the size and
+// place that the system suggests.
+void Win32Form::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  HFONT old_font = font_;
+  font_ = MakeFormFont(dpi_);
+  for (const Control& control : controls_) {
+    SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), /*redraw=*/TRUE);
+    const TBounds placed = Placed(control.bounds, control.label ? &control.caption : nullptr);
+    SetWindowPos(control.hwnd, /*hWndInsertAfter=*/nullptr, placed.left, placed.top, placed.width,
+                 placed.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SetWindowPos(hwnd_, /*hWndInsertAfter=*/nullptr, suggested.left, suggested.top,
+               suggested.right - suggested.left, suggested.bottom - suggested.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (old_font != nullptr) DeleteObject(old_font);
 }
 
 TEdit* Win32Form::AddEdit(const TBounds& bounds, const std::string& text) {
@@ -240,6 +281,9 @@ LRESULT Win32Form::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_CTLCOLORSTATIC:
       return OnControlColour(reinterpret_cast<HDC>(wparam));
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_NCDESTROY: {
       const LRESULT result = DefWindowProcW(hwnd_, message, wparam, lparam);
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);

@@ -81,6 +81,26 @@ std::string ChooseClientAdvice() {
   return "V\xC3\xA6lg ax32.exe i KOVRA Konfiguration (Start-menuen)";
 }
 
+namespace {
+
+// CreateProcessW takes no \\?\ name. A program deeper than 260 characters
+// is named by its short (8.3) form where the volume has one, and else as it
+// is, which the system takes where its long paths are enabled.
+std::wstring ApplicationName(const std::string& program) {
+  std::wstring wide = Wide(program);
+  if (wide.size() < MAX_PATH) return wide;
+  std::wstring short_form(MAX_PATH, L'\0');
+  const DWORD length = GetShortPathNameW(FileCallPath(program).c_str(), short_form.data(),
+                                         static_cast<DWORD>(short_form.size()));
+  if (length == 0 || length >= short_form.size()) return wide;
+  short_form.resize(length);
+  if (short_form.rfind(L"\\\\?\\UNC\\", 0) == 0) short_form = L"\\\\" + short_form.substr(8);
+  if (short_form.rfind(L"\\\\?\\", 0) == 0) short_form = short_form.substr(4);
+  return short_form.size() < MAX_PATH ? short_form : wide;
+}
+
+}  // namespace
+
 // The program is named to the system by the file it was found by, so the
 // system never searches for it again by guessing at the spaces; the command
 // line repeats that name in quotes, so the program's own argument parsing
@@ -92,7 +112,7 @@ void StartProgram(const ProgramAndArguments& program, int show_state) {
   std::string line = "\"" + program.program + "\"";
   if (!program.arguments.empty()) line += " " + program.arguments;
   std::wstring wide_line = Wide(line);
-  const std::wstring application = FileCallPath(program.program);
+  const std::wstring application = ApplicationName(program.program);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
