@@ -11,19 +11,22 @@
 #   cold    with no Wine process running: wineserver -k before every launch,
 #           which is then timed by a timer started for it alone
 # The client is wine_bench_client, which ends at once, registered for the
-# program with its own /register. Prints the tables and the ratios.
+# program with its own /register. Then the program's peak memory on a 1 KiB
+# and on a 1 GiB configuration. Prints the tables and the ratios.
 #   sh bench/compare_wine_launches.sh [BUILD_DIR]     (default: build/native)
-# SMALL_PAIRS and LARGE_PAIRS set how many runs each launcher gets (40, 5).
+# SMALL_PAIRS and LARGE_PAIRS set how many runs each launcher gets (40, 5);
+# HUGE_DOUBLINGS, how many times 64 MiB is doubled for the memory (4: 1 GiB).
 # Everything, the Wine prefix included, lives in BUILD_DIR/bench/wine-launch-work
-# and goes at the end, with the X server and the wineserver it started.
+# and goes at the end (KEEP_WORK=1 keeps it, to look into), with the X server
+# and the wineserver it started.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build/native}" && pwd)
 program=$build/windows/src/KOVRA_Config.exe
 bins=$build/windows/bench/win32
-for tool in "$program" "$bins/wine_launch_timer.exe" "$bins/wine_launch_floor.exe" \
-  "$bins/wine_bench_client.exe" "$bins/wine_desktop_window.exe"; do
+for tool in "$program" "$build/bench/launch_timer" "$bins/wine_launch_timer.exe" \
+  "$bins/wine_launch_floor.exe" "$bins/wine_bench_client.exe" "$bins/wine_desktop_window.exe"; do
   [ -f "$tool" ] || { echo "not built: $tool (cmake --build the build folder first)" >&2; exit 1; }
 done
 for tool in wine wineserver wineboot Xvfb; do
@@ -31,6 +34,8 @@ for tool in wine wineserver wineboot Xvfb; do
 done
 small_pairs=${SMALL_PAIRS:-40}
 large_pairs=${LARGE_PAIRS:-5}
+huge_doublings=${HUGE_DOUBLINGS:-4}
+huge_mib=$((64 << huge_doublings))
 
 work=$build/bench/wine-launch-work
 export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all LC_ALL=C.UTF-8
@@ -39,10 +44,15 @@ unset LANGUAGE
 
 # Every Wine and X command writes into a file, never into a pipe or this
 # script's output: their background processes would hold it open.
-stop_wine() { [ ! -d "$WINEPREFIX" ] || wineserver -k </dev/null >/dev/null 2>&1 || true; }
+# Ends every Wine process of the prefix, and waits until the wineserver is gone.
+stop_wine() {
+  [ -d "$WINEPREFIX" ] || return 0
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  wineserver -w </dev/null >/dev/null 2>&1 || true
+}
 cleanup() {
   stop_wine
-  [ -s "$work/xvfb.pid" ] && kill "$(cat "$work/xvfb.pid")" 2>/dev/null
+  [ ! -s "$work/xvfb.pid" ] || kill "$(cat "$work/xvfb.pid")" 2>/dev/null || true
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 rm -rf "$work"
@@ -94,26 +104,41 @@ timer() {
   tr -d '\r' <"$work/table" >"$work/table.unix"
 }
 
-# Each launcher once, and what it wrote: the same copy, the placeholders
-# replaced by the client's folder.
-for temp in "$WINEPREFIX"/drive_c/users/*/Temp; do copy=$temp/AxaptaStart.small.kovra; done
-timer 1 floor "$bins/wine_launch_floor.exe" "$(winpath "$client")" "$(winpath "$small")"
-mv "$copy" "$work/floor.copy"
-timer 1 kovra "$program" "$(winpath "$small")"
-if ! grep -qF "$(winpath "$work/Navision/Axapta Client/")\\Bin" "$copy" ||
-  ! cmp -s "$copy" "$work/floor.copy"; then
-  echo "the launchers' copies differ, or the placeholders stayed: $copy" >&2
-  exit 1
-fi
+# Each launcher once on FILE, and what it wrote: the same copy, the
+# placeholders replaced by the client's folder.
+same_copies() {
+  for temp in "$WINEPREFIX"/drive_c/users/*/Temp; do copy=$temp/AxaptaStart.${1##*/}; done
+  timer 1 floor "$bins/wine_launch_floor.exe" "$(winpath "$client")" "$(winpath "$1")"
+  mv "$copy" "$work/floor.copy"
+  timer 1 kovra "$program" "$(winpath "$1")"
+  if ! grep -qF "$(winpath "$work/Navision/Axapta Client/")\\Bin" "$copy" ||
+    ! cmp -s "$copy" "$work/floor.copy"; then
+    echo "the launchers' copies of $1 differ, or the placeholders stayed: $copy" >&2
+    exit 1
+  fi
+  rm -f "$copy" "$work/floor.copy"
+}
+same_copies "$small"
+# The floor's first placeholder across the end of its first 1 MiB piece.
+straddling=$work/straddling.kovra
+printf -- '-comment=%*s\r\n' $((1048576 - 50 - 11)) '' | tr ' ' x >"$straddling"
+cat "$small" >>"$straddling"
+same_copies "$straddling"
+rm -f "$straddling"
 stop_wine
 
 
-# Desktop up: one timer run, the launchers taking turns, PAIRS times.
-warm() {
+# Opens the window that keeps Wine's desktop up, and waits until it is there.
+start_desktop() {
   ready=$work/desktop.ready
   rm -f "$ready"
   wine "$bins/wine_desktop_window.exe" "$(winpath "$ready")" </dev/null >"$work/desktop.log" 2>&1 &
   wait_for_file "$ready" 600 exists || { echo "the desktop window did not open" >&2; exit 1; }
+}
+
+# Desktop up: one timer run, the launchers taking turns, PAIRS times.
+warm() {
+  start_desktop
   timer "$2" floor "$bins/wine_launch_floor.exe" "$(winpath "$client")" "$(winpath "$1")" \; \
     kovra "$program" "$(winpath "$1")"
   cat "$work/table.unix"
@@ -145,7 +170,7 @@ cold() {
 }
 
 echo
-echo "== 1 KiB configuration, desktop up, $small_pairs runs each (milliseconds)"
+echo "== 1 KiB configuration, desktop up, $small_pairs runs each (milliseconds; ratio: the median against the floor's)"
 warm "$small" "$small_pairs"
 echo
 echo "== 1 KiB configuration, no Wine process running, $small_pairs runs each"
@@ -156,5 +181,22 @@ warm "$large" "$large_pairs"
 echo
 echo "== 64 MiB configuration, no Wine process running, $large_pairs runs each"
 cold "$large" "$large_pairs"
+
+# The peak memory of whole wine processes, which run the program in the
+# process that wine itself is: taken by the native launch_timer, from Linux.
+huge=$work/huge.kovra
+double "$large" "$huge" "$huge_doublings"
+rm -f "$large"
 echo
-echo "(ratio: the median against the floor's)"
+echo "== peak memory of the program's launch, desktop up, $large_pairs runs each (KiB)"
+start_desktop
+if ! "$build/bench/launch_timer" "$large_pairs" small wine "$program" "$(winpath "$small")" \; \
+  huge wine "$program" "$(winpath "$huge")" </dev/null >"$work/table.unix" 2>"$work/timer.log"; then
+  cat "$work/timer.log" >&2
+  exit 1
+fi
+stop_wine
+cat "$work/table.unix"
+a=$(awk '$1 == "small" { print $5 }' "$work/table.unix")
+b=$(awk '$1 == "huge" { print $5 }' "$work/table.unix")
+echo "$huge_mib MiB launch - 1 KiB launch = $((b - a)) KiB"
