@@ -120,11 +120,11 @@ static int Rewrite(HANDLE in, HANDLE out, const char* folder, int folder_size) {
 }
 
 static int Launch(wchar_t* client, wchar_t* file) {
-  /* The client's folder: its directory part, less the Bin before the last
-   * backslash. */
+  /* The client's folder: its directory part less the four characters before
+   * its last one (...\Axapta Client\Bin\ becomes ...\Axapta Client\). */
   const int directory = NameStart(client);
   const int folder_length = directory >= 5 ? directory - 4 : directory;
-  wchar_t last = client[directory - 1 < 0 ? 0 : directory - 1];
+  const wchar_t last = client[directory - 1 < 0 ? 0 : directory - 1];
   static char folder[kMaxFolder];
   int folder_size = 0;
   if (folder_length > 0) {
@@ -156,10 +156,10 @@ static int Launch(wchar_t* client, wchar_t* file) {
   if (!CloseHandle(out) || !rewritten) return 0;
 
   /* "CLIENT" "COPY" */
-  static wchar_t line[2 * 32768 + 8];
+  static wchar_t line[32768 + sizeof copy / sizeof *copy + 4];
   int n = 0;
   line[n++] = L'"';
-  for (const wchar_t* c = client; *c != L'\0' && n < 32768; ++c) line[n++] = *c;
+  for (const wchar_t* c = client; *c != L'\0' && n < 32767; ++c) line[n++] = *c;
   line[n++] = L'"';
   line[n++] = L' ';
   line[n++] = L'"';
