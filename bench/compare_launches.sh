@@ -35,31 +35,9 @@ printf 'REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\com
 export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" AX32="$client"
 unset DISPLAY
 
-# A configuration as administrators write them, padded to exactly 1 KiB.
+. "$here/launch_files.sh"
 small=$work/small.kovra
-printf '%s\r\n' \
-  '-aos=PROD@aos01:2712' '-company=DAT' \
-  '-bindir=%programfiles%\Navision\Axapta Client\Bin' \
-  '-directory=%ProgramFiles%\Navision\Axapta Client' \
-  '-log=%PROGRAMFILES%\NAVISION\AXAPTA CLIENT\Log\client.log' \
-  '-startupmsg=Welcome' '-internet=http://intranet.example/axapta/' '-language=da' \
-  '-hint=%programfiles%\Navision\Axapta Client\Share\Hints' '-dbcli=OCI' \
-  '-dbserver=db01.example' '-database=AXPROD' \
-  '-local=%programfiles%\Navision\Axapta Client\Appl\Standard' \
-  '-windowcaption=Axapta Production' >"$small"
-pad=$((1024 - $(wc -c <"$small") - 2 - 9))
-printf -- '-comment=%*s\r\n' "$pad" '' | tr ' ' x >>"$small"
-
-# Doubles FROM into TO, TIMES times.
-double() {
-  cp "$1" "$2.part"
-  i=0
-  while [ "$i" -lt "$3" ]; do
-    cat "$2.part" "$2.part" >"$2.next" && mv "$2.next" "$2.part"
-    i=$((i + 1))
-  done
-  mv "$2.part" "$2"
-}
+small_configuration "$small"
 
 # Runs the three launchers on FILE, RUNS times each, taking turns.
 three() {
