@@ -44,6 +44,32 @@ struct InputBox {
   Sandbox box;
 };
 
+// Launches the named pipe Pipe.kovra of the sandbox while a writer fills it
+// with `content`: all at once, or in pieces of 1 to 37 bytes, each taken by
+// the launch before the next is sent.
+RunResult LaunchNamedPipe(const Sandbox& box, const std::string& content, bool in_small_pieces) {
+  const std::string pipe = box.path("Pipe.kovra");
+  EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Open for reading too, so that the open does not wait for the launch and
+  // the launch finds a writer there when it reads.
+  const int writer = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_GE(writer, 0);
+  std::thread write([&] {
+    size_t size = in_small_pieces ? 1 : content.size();
+    for (size_t at = 0; at < content.size(); at += size, size = size % 37 + 1) {
+      WriteAll(writer, content.data() + at, std::min(size, content.size() - at));
+      int waiting = 1;
+      while (in_small_pieces && ioctl(writer, FIONREAD, &waiting) == 0 && waiting > 0) {
+        usleep(20);
+      }
+    }
+    close(writer);
+  });
+  RunResult run = box.Run({pipe});
+  write.join();
+  return run;
+}
+
 // A big file made and compared a piece at a time, so that neither the test
 // nor the file's copy is ever held whole in memory.
 using Piece = std::function<std::string(size_t index)>;
@@ -170,18 +196,7 @@ TEST(OddInput, PipesAreReadToTheirEnd) {
   {
     InputBox input;
     const Sandbox& box = input.box;
-    const std::string pipe = box.path("Pipe.kovra");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    // Open for reading too, so that the open does not wait for the launch
-    // and the launch finds a writer there when it reads.
-    const int writer = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    std::thread write_all([&] {
-      WriteAll(writer, numbers.data(), numbers.size());
-      close(writer);
-    });
-    const RunResult run = box.Run({pipe});
-    write_all.join();
+    const RunResult run = LaunchNamedPipe(box, numbers, /*in_small_pieces=*/false);
     EXPECT_EQ(run.error_output, "") << "a named pipe";
     EXPECT_EQ(box.ClientCopy(), RewriteConfiguration(numbers, "", AnsiUpperCaseTable()))
         << "a named pipe";
@@ -215,22 +230,7 @@ TEST(OddInput, PipesInSmallPiecesGiveTheWholeRewriteInEveryForm) {
     const std::string content = std::string(ByteOrderMark(encoding)) + InEncoding(encoding, text);
     InputBox input;
     const Sandbox& box = input.box;
-    const std::string pipe = box.path("Pipe.kovra");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    const int writer = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    std::thread write_pieces([&] {
-      size_t size = 1;
-      for (size_t at = 0; at < content.size(); at += size, size = size % 37 + 1) {
-        WriteAll(writer, content.data() + at, std::min(size, content.size() - at));
-        // The launch takes this piece alone before the next one comes.
-        int waiting = 1;
-        while (ioctl(writer, FIONREAD, &waiting) == 0 && waiting > 0) usleep(20);
-      }
-      close(writer);
-    });
-    const RunResult run = box.Run({pipe});
-    write_pieces.join();
+    const RunResult run = LaunchNamedPipe(box, content, /*in_small_pieces=*/true);
     const unsigned char* upper =
         encoding == TextEncoding::kSingleByte ? AnsiUpperCaseTable() : AsciiUpperCaseTable();
     EXPECT_EQ(run.error_output, "");
