@@ -22,10 +22,10 @@ inline constexpr std::string_view kPlaceholder = "%programfiles%\\Navision\\Axap
 //     CR LF.
 // The file goes in as pieces of any size, and the copy comes out to `sink` in
 // pieces of at most `output_size` bytes. Between pieces the rewriter keeps no
-// more of the file than a CR whose LF may follow, the start of a possible
-// placeholder and the odd byte of a UTF-16 unit, so its memory does not grow
-// with the file. It never reads outside the piece it is given. `upper` must
-// outlive the rewriter.
+// more of the file than whether its last unit was a CR (whose LF may follow),
+// the start of a possible placeholder and the odd byte of a UTF-16 unit, so
+// its memory does not grow with the file. It never reads outside the piece it
+// is given. `upper` must outlive the rewriter.
 //
 // A file in a Unicode encoding begins with its byte-order mark, and so does
 // its copy. UTF-8 is read a byte at a time, like single-byte text. UTF-16 is
