@@ -93,6 +93,9 @@ int rename(const char* from, const char* to) {
   return real_rename(from, to);
 }
 
+/* Under AddressSanitizer malloc is the sanitizer's: one taken from libc here
+ * would hand it memory that it never gave out. */
+#ifndef KOVRA_FAULT_SHIM_KEEPS_MALLOC
 extern void* __libc_malloc(size_t size);
 
 void* malloc(size_t size) {
@@ -102,3 +105,4 @@ void* malloc(size_t size) {
   }
   return __libc_malloc(size);
 }
+#endif

@@ -36,6 +36,7 @@ std::string WhatIsWrong(const Machine& m, const RunResult& run) {
 // The Nth allocation fails, for every N that a run makes: a launch, /register
 // and /autoregister each end as above, and what they report as done is done.
 TEST(MemoryFaults, EachAllocationInTurnFails) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
   const struct {
     const char* label;
     Args arguments;
@@ -90,6 +91,7 @@ TEST(MemoryFaults, EachAllocationInTurnFails) {
 // An address space just big enough to load the program in, and a little
 // more: the launch reports that memory ran out, or does its work.
 TEST(MemoryFaults, AnAddressSpaceTooSmallEndsInTheReport) {
+  if (kAddressSanitizer) GTEST_SKIP() << "needs an address-space limit";
   Machine m;
   m.box.Register(m.box.InstallClient("c/Bin/ax32"));
   WriteBytes(m.box.path("P.kovra"), "x\n");
