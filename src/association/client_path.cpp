@@ -35,13 +35,21 @@ bool InBinFolder(std::string_view program) {
   return SizeWithoutBin(DirectoryPart(program, kFileNameSeparators)) != std::string_view::npos;
 }
 
+StoredClient ResolveStoredClient(const std::string& stored) {
+  StoredClient client;
+  client.blank = Trim(stored).empty();
+  if (!client.blank) client.search = FindProgram(stored);
+  const std::string named = client.search.found ? client.search.found->program : stored;
+  client.folder = ClientDirectory(named);
+  client.in_bin = InBinFolder(named);
+  if (client.search.found) client.cannot_run = WhyCannotRun(client.search.found->program);
+  return client;
+}
+
 std::string ClientFolderNote(const std::string& stored) {
-  if (Trim(stored).empty()) return "";
-  const ProgramSearch search = FindProgram(stored);
-  if (!search.found) return "";
-  const std::string& program = search.found->program;
-  if (InBinFolder(program)) return "";
-  const std::string folder = ClientDirectory(program);
-  return FormatMessage1("The client program %s is not in a folder named Bin", program) +
-         ": the placeholder becomes " + (folder.empty() ? "nothing" : folder);
+  const StoredClient client = ResolveStoredClient(stored);
+  if (!client.search.found || client.in_bin) return "";
+  return FormatMessage1("The client program %s is not in a folder named Bin",
+                        client.search.found->program) +
+         ": the placeholder becomes " + (client.folder.empty() ? "nothing" : client.folder);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program_finder.h"
+
 // The client directory of the client program at `program`: the program's
 // folder, with a trailing separator, or "" when `program` names no folder.
 // The client sits in a folder named Bin of its install folder, and the
@@ -19,6 +21,20 @@ std::string ClientDirectory(std::string_view program);
 // Whether the client program at `program` sits in a folder named Bin, which
 // ClientDirectory leaves out.
 bool InBinFolder(std::string_view program);
+
+// What a stored client path names, by the one rule that the launch, /status
+// and the dialog's save share: a blank path names no client; any other is the
+// program that FindProgram finds in it. The folder comes from the program
+// found, so a switch that holds a separator (-log=/var/log/ax.log) never
+// changes it; a text that names no program is taken whole.
+struct StoredClient {
+  bool blank = true;       // no client is registered
+  ProgramSearch search;    // what was found; nothing when blank
+  std::string cannot_run;  // why the program found cannot run, or ""
+  std::string folder;      // the client directory, ClientDirectory's rule
+  bool in_bin = false;     // the folder leaves out a last folder named Bin
+};
+StoredClient ResolveStoredClient(const std::string& stored);
 
 // For a stored client path whose program is there and not in a Bin folder, a
 // note that says so and which folder the placeholder becomes; "" otherwise.

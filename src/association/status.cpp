@@ -123,32 +123,30 @@ StatusReport MakeStatusReport() {
 
   const ValueRead client = store.Read(kCommandKey, kClientPathValue);
   Line(text, "Client program (\"ax32.exe\")", Shown(client));
-  std::optional<ProgramAndArguments> program;
+  const StoredClient stored = ResolveStoredClient(client.data);
+  const std::optional<ProgramAndArguments>& program = stored.search.found;
   if (!client.failure.empty()) {
     why_not.push_back("the client program path cannot be read");
-  } else if (Trim(client.data).empty()) {
+  } else if (stored.blank) {
     Line(text, "  found", "no program: none is registered");
     why_not.push_back("no client program is registered");
   } else {
-    const ProgramSearch search = FindProgram(client.data);
-    program = search.found;
-    const std::string why = search.reason.empty() ? "no file that it names exists" : search.reason;
-    const std::string cannot_run = program ? WhyCannotRun(program->program) : "";
-    std::string found = program ? program->program : "no program: " + why;
-    if (!cannot_run.empty()) found += " (it cannot run: " + cannot_run + ")";
+    const std::string& reason = stored.search.reason;
+    std::string found =
+        program ? program->program
+                : "no program: " + (reason.empty() ? "no file that it names exists" : reason);
+    if (!stored.cannot_run.empty()) found += " (it cannot run: " + stored.cannot_run + ")";
     Line(text, "  found", found);
     if (!program) why_not.push_back("the client program is not found");
-    if (!cannot_run.empty()) why_not.push_back("the client program cannot run");
+    if (!stored.cannot_run.empty()) why_not.push_back("the client program cannot run");
   }
-  // The folder that the launch puts in place of the placeholder. It comes
-  // from the program found, or from the whole text when none is found.
+  // The folder that the launch puts in place of the placeholder.
   std::string folder = "(unknown)";
   if (client.failure.empty()) {
-    const std::string found = program ? program->program : client.data;
-    folder = ClientDirectory(found);
+    folder = stored.folder;
     if (folder.empty()) {
       folder = "(none)";
-    } else if (!InBinFolder(found)) {
+    } else if (!stored.in_bin) {
       folder += " (the client is not in a folder named Bin, so this is its own folder)";
     }
   }

@@ -94,21 +94,12 @@ bool StartAxapta() {
     const std::optional<std::string> stored = GetAxaptaSti();
     if (!stored) return false;
     const std::string& client_path = *stored;
-    const ProgramSearch search =
-        Trim(client_path).empty() ? ProgramSearch{} : FindProgram(client_path);
-    // The client folder comes from the program part of the stored text
-    // alone, so a switch that holds a separator (-log=/var/log/ax.log,
-    // -aos=aos01:2712) never changes it. A text that names no program is
-    // taken whole.
-    const std::string client_dir =
-        ClientDirectory(search.found ? search.found->program : client_path);
+    const StoredClient client = ResolveStoredClient(client_path);
+    const ProgramSearch& search = client.search;
     // A client that cannot run is refused before the copy is written, by the
     // rule that /status reports.
-    if (search.found) {
-      const std::string why = WhyCannotRun(search.found->program);
-      if (!why.empty()) {
-        throw FailureWithReason("Cannot start program %s", search.found->program, why);
-      }
+    if (!client.cannot_run.empty()) {
+      throw FailureWithReason("Cannot start program %s", search.found->program, client.cannot_run);
     }
 
     const std::string config_path = ParamStr(1);
@@ -120,9 +111,9 @@ bool StartAxapta() {
     if (temp_dir.empty() || temp_dir.back() != kPathDelimiter) temp_dir += kPathDelimiter;
     const std::string copy_path = temp_dir + copy_name;
 
-    const std::string written = WriteLaunchCopy(config_path, copy_path, client_dir);
+    const std::string written = WriteLaunchCopy(config_path, copy_path, client.folder);
 
-    if (Trim(client_path).empty()) throw NoClient("No client program is registered");
+    if (client.blank) throw NoClient("No client program is registered");
     // The report names the client path as it was stored.
     if (!search.found) {
       std::string what = FormatMessage1("Cannot find program %s", client_path);
