@@ -121,32 +121,16 @@ std::string UserFolder() {
   return FallbackFolder(folder);
 }
 
-}  // namespace
-
-std::string PlatformTempPath() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  if (tmpdir != nullptr && *tmpdir != '\0') return tmpdir;
-  std::string runtime = RuntimeFolder();
-  if (!runtime.empty()) return runtime;
-  return UserFolder();
-}
-
-std::string PlatformTempPathFor(const std::string& file_name) {
-  const char* tmpdir = std::getenv("TMPDIR");
-  if (tmpdir == nullptr || *tmpdir == '\0') return PlatformTempPath();
-  struct stat st;
-  const std::string at = WithoutTrailingSlashes(tmpdir) + "/" + file_name;
-  if (lstat(at.c_str(), &st) == 0 && st.st_uid != geteuid()) return UserFolder();
-  return tmpdir;
-}
-
-// The same steps as PlatformTempPath, with a look where it would make a
-// folder.
-TempFolderPlan PlanTempFolder() {
+// The temporary-folder rule: $TMPDIR when set and not empty, else
+// $XDG_RUNTIME_DIR when it is the user's own, else /tmp/kovra-<uid> (or the
+// user's fallback beside it). The launch walks it with `make`, which makes the
+// user's folder where it is missing; /status walks it only to look.
+TempFolderPlan WalkTempFolder(bool make) {
   TempFolderPlan plan;
   const char* tmpdir = std::getenv("TMPDIR");
   if (tmpdir != nullptr && *tmpdir != '\0') {
     plan.path = tmpdir;
+    if (make) return plan;  // a launch learns what is wrong with it from the copy's creation
     struct stat st;
     plan.exists = stat(tmpdir, &st) == 0 && S_ISDIR(st.st_mode);
     if (!plan.exists) plan.problem = "$TMPDIR names no folder";
@@ -154,6 +138,11 @@ TempFolderPlan PlanTempFolder() {
   }
   plan.path = RuntimeFolder();
   if (!plan.path.empty()) {
+    plan.exists = true;
+    return plan;
+  }
+  if (make) {
+    plan.path = UserFolder();
     plan.exists = true;
     return plan;
   }
@@ -173,3 +162,18 @@ TempFolderPlan PlanTempFolder() {
   plan.path = plan.exists ? fallback : plan.path + "-XXXXXX";
   return plan;
 }
+
+}  // namespace
+
+std::string PlatformTempPath() { return WalkTempFolder(/*make=*/true).path; }
+
+std::string PlatformTempPathFor(const std::string& file_name) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir == nullptr || *tmpdir == '\0') return PlatformTempPath();
+  struct stat st;
+  const std::string at = WithoutTrailingSlashes(tmpdir) + "/" + file_name;
+  if (lstat(at.c_str(), &st) == 0 && st.st_uid != geteuid()) return UserFolder();
+  return tmpdir;
+}
+
+TempFolderPlan PlanTempFolder() { return WalkTempFolder(/*make=*/false); }
