@@ -1,6 +1,9 @@
 #include "platform/posix/codepage.h"
 
 #include <cstdio>
+#include <optional>
+
+#include "platform/utf8.h"
 
 namespace {
 
@@ -49,25 +52,10 @@ std::string Recoder::FromUtf16(std::string_view bytes) {
 }
 
 std::string Recoder::FromUtf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      Put(lead);
-      ++i;
-      continue;
-    }
-    const int length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
-    if (length == 0 || lead > 0xf4 || i + length > bytes.size()) return kNotUtf8;
-    uint32_t c = lead & (0x7f >> length);
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xc0) != 0x80) return kNotUtf8;
-      c = c << 6 | (next & 0x3f);
-    }
-    static constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kLeast[length] || c > 0x10ffff || (c >= 0xd800 && c < 0xe000)) return kNotUtf8;
-    if (!Put(c)) return NoSingleByteForm(c);
-    i += length;
+  for (size_t at = 0; at < bytes.size();) {
+    const std::optional<char32_t> c = NextUtf8(bytes, at);
+    if (!c) return kNotUtf8;
+    if (!Put(*c)) return NoSingleByteForm(*c);
   }
   return "";
 }

@@ -1,44 +1,18 @@
 #include <cstdint>
 
 #include "platform/text_encoding.h"
+#include "platform/utf8.h"
 
 namespace {
 
-// The code points of `text`, or nothing when it is not UTF-8: a byte that
-// starts no sequence, a sequence cut short, one longer than its code point
-// needs, a surrogate or a code point past U+10FFFF.
+// The code points of `text`, or nothing when it is not UTF-8.
 std::optional<std::u32string> DecodeUtf8(std::string_view text) {
   std::u32string points;
   points.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80) {
-      points += static_cast<char32_t>(lead);
-      continue;
-    }
-    size_t more = 0;
-    char32_t point = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      more = 1, point = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      more = 2, point = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      more = 3, point = lead & 0x07, least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (text.size() - i < more) return std::nullopt;
-    for (; more > 0; --more) {
-      const auto next = static_cast<unsigned char>(text[i++]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      point = (point << 6) | (next & 0x3F);
-    }
-    if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-      return std::nullopt;
-    }
-    points += point;
+  for (size_t at = 0; at < text.size();) {
+    const std::optional<char32_t> point = NextUtf8(text, at);
+    if (!point) return std::nullopt;
+    points += *point;
   }
   return points;
 }
