@@ -1,8 +1,7 @@
 // The program's one error class. The platform services throw it with their
-// own English messages ("Cannot open file %s", "Invalid data type for '%s'").
-// GetAxaptaSti, GetDefaultAxaptaSti, SetAxaptaSti and StartAxapta catch it
-// and report it in the error box. MakeStatusReport catches it and puts the
-// message into the report.
+// own English messages ("Cannot open file %s", "Invalid data type for '%s'");
+// each operation that reports failures catches it at its own boundary and
+// reports the message.
 #ifndef KOVRA_PLATFORM_EXCEPTION_H_
 #define KOVRA_PLATFORM_EXCEPTION_H_
 
