@@ -211,7 +211,8 @@ void Registry::Impl::LoadForWriting() {
 
 void Registry::Impl::ReadStore() {
   std::string kind;
-  ScopedFd fd = OpenRegularFile(store_path, O_RDONLY, kind);
+  struct stat st;
+  ScopedFd fd = OpenRegularFile(store_path, O_RDONLY, kind, &st);
   if (!fd.valid()) {
     if (!kind.empty()) {
       throw FailureWithReason(kCannotRead, store_path, "Is " + kind + ", not a regular file");
@@ -219,24 +220,24 @@ void Registry::Impl::ReadStore() {
     if (errno == ENOENT || errno == ENOTDIR) return;  // A missing store has no keys yet.
     throw PosixError(kCannotRead, store_path, errno);
   }
-  text.clear();
-  // The read goes up to the size the file had when opened: writers replace
-  // the file whole, and a file that grew while read must not keep the read
-  // going.
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0) throw PosixError(kCannotRead, store_path, errno);
+  // The read goes up to the size the file had when opened, in one read when
+  // the system gives it all at once: writers replace the file whole, and a
+  // file that grew while read must not keep the read going. A file that
+  // shrank is read as far as it goes, and its parse judges what is left.
   const auto size = static_cast<size_t>(st.st_size);
-  text.reserve(size);
-  char buffer[64 * 1024];
-  while (text.size() < size) {
-    const ssize_t n = read(fd.get(), buffer, std::min(sizeof buffer, size - text.size()));
+  text = std::string();
+  text.resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd.get(), text.data() + got, size - got);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       throw PosixError(kCannotRead, store_path, errno);
     }
-    text.append(buffer, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  text.resize(got);
   if (access == RegistryAccess::kWrite) {
     store = ParseRegFile(text, store_path);
     text = std::string();
