@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
+#include "one_key_read.h"
 #include "platform/exception.h"
 
 using namespace std::string_literals;
@@ -37,14 +37,6 @@ std::string Utf16(const std::string& mark, std::string_view utf8) {
     }
   }
   return out;
-}
-
-// Parses only the key at `path` of `text`, held in an allocation of exactly
-// its size, so that a read past its end shows under AddressSanitizer.
-RegStore ParseKeyAlone(const std::string& text, std::string_view path, const std::string& file) {
-  const std::unique_ptr<char[]> bytes(new char[text.size()]);
-  std::copy(text.begin(), text.end(), bytes.get());
-  return ParseRegFileKey(std::string_view(bytes.get(), text.size()), path, file);
 }
 
 }  // namespace
@@ -154,10 +146,10 @@ TEST(RegFile, DamagedStoreNamesFileAndLine) {
       ADD_FAILURE() << c.label << ": parsed";
     } catch (const Exception& e) {
       whole = e.Message();
-      EXPECT_EQ(whole.rfind("Damaged registry store " + file + ", line " +
-                                std::to_string(c.line) + ": ",
-                            0),
-                0u)
+      EXPECT_EQ(
+          whole.rfind("Damaged registry store " + file + ", line " + std::to_string(c.line) + ": ",
+                      0),
+          0u)
           << c.label << ": " << whole;
     }
     // A read of one key checks the whole text as closely, whether the damage
@@ -173,53 +165,6 @@ TEST(RegFile, DamagedStoreNamesFileAndLine) {
   }
 }
 
-TEST(RegFile, OneKeyReadKeepsThatKeyAsTheWholeReadHasIt) {
-  const std::string text =
-      "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\a]\n\"s\"=\"a \\\"q\\\" \\\\ \\n\"\n"
-      "\"h\"=hex(2):41,42,\\\n  43,00\n; above the key\n[HKEY_CLASSES_ROOT\\Want\\Key]\n"
-      "; above the value\n\"S\"=\"kept \\\"x\\\"\"\n@=dword:0000002a\n\"b\"=hex:01,\\\n 02\n"
-      "[HKEY_CLASSES_ROOT\\want\\key\\below]\n\"s\"=\"below\"\n"
-      "[HKEY_CLASSES_ROOT\\WANT\\KEY]\n\"late\"=\"y\"\n[HKEY_CLASSES_ROOT\\z]\n@=hex(7):00,00\n";
-  RegStore whole = ParseRegFile(text, "store.reg");
-  const RegKey& want = *whole.FindKey("want\\key");
-  static const struct {
-    const char* label;
-    const char* path;
-    bool found;   // whether the text has the key
-    bool values;  // whether the key read has the values of want\key
-  } cases[] = {
-      {"the key", "\\want\\key\\", true, true},
-      {"a key only its children name", "want", true, false},
-      {"a key nowhere", "want\\ke", false, false},
-  };
-  for (const auto& c : cases) {
-    RegStore one = ParseKeyAlone(text, c.path, "store.reg");
-    const RegKey* found = one.FindKey(c.path);
-    ASSERT_EQ(found != nullptr, c.found) << c.label;
-    if (!c.found) {
-      EXPECT_TRUE(one.keys().empty()) << c.label;
-      continue;
-    }
-    const RegKey& got = *found;
-    if (!c.values) {
-      EXPECT_TRUE(got.values.empty()) << c.label;
-      continue;
-    }
-    EXPECT_EQ(got.path, "Want\\Key") << c.label;
-    EXPECT_EQ(got.comments, "; above the key\n") << c.label;
-    ASSERT_EQ(got.values.size(), want.values.size()) << c.label;
-    for (size_t i = 0; i < want.values.size(); ++i) {
-      EXPECT_EQ(got.values[i].name, want.values[i].name) << c.label << " " << i;
-      EXPECT_EQ(got.values[i].type, want.values[i].type) << c.label << " " << i;
-      EXPECT_EQ(got.values[i].data, want.values[i].data) << c.label << " " << i;
-      EXPECT_EQ(got.values[i].comments, want.values[i].comments) << c.label << " " << i;
-    }
-  }
-}
-
-// The header in any case, indented lines, and the Unicode editors' files in
-// UTF-16 or UTF-8: the text and the UTF-16 data of text types become the
-// store's single-byte code page ("ø" 0xF8, "€" 0x80); other data stays.
 TEST(RegFile, ReadsWhatTheEditorsWrite) {
   const std::string v5_body =
       "\r\n[HKEY_CLASSES_ROOT\\K\\s\u00f8g]\r\n"
