@@ -6,7 +6,8 @@
 # on a 1 KiB configuration and on a 64 MiB one; the program on 64 MiB of
 # UTF-16 against 64 MiB of single-byte text; then the program's peak memory
 # for a 1 KiB file and a 1 GiB one, single-byte and UTF-16; then the launch of
-# the 1 KiB file against a store of 160,000 keys (when store_benchmark, which writes it, is built).
+# the 1 KiB file against a store of 160,000 keys (when store_benchmark, which writes it, is built),
+# beside store_floor, which reads that store whole and searches it for the client.
 # Prints the medians and the ratios.
 #   sh bench/compare_launches.sh [BUILD_DIR]     (default: build/native)
 # SMALL_RUNS and LARGE_RUNS set how many runs each command gets (300, 5).
@@ -18,7 +19,7 @@ build=$(cd "${1:-$here/../build/native}" && pwd)
 program=$build/src/kovra_config
 timer=$build/bench/launch_timer
 floor=$build/bench/launch_floor
-for tool in "$program" "$timer" "$floor" "$build/bench/bench_client"; do
+for tool in "$program" "$timer" "$floor" "$build/bench/bench_client" "$build/bench/store_floor"; do
   [ -x "$tool" ] || { echo "not built: $tool (cmake --build the build folder first)" >&2; exit 1; }
 done
 
@@ -113,5 +114,9 @@ mkdir -p "$work/big/kovra"
 echo
 echo "== 1 KiB configuration, the client in a store of 160,000 keys ($(($(wc -c <"$work/big/kovra/HKEY_CLASSES_ROOT.reg") / 1000000)) MB), ${LARGE_RUNS:-5} runs each"
 table=$("$timer" "${LARGE_RUNS:-5}" small-store env XDG_CONFIG_HOME="$work/config" "$program" "$small" \; \
-  large-store env XDG_CONFIG_HOME="$work/big" "$program" "$small")
+  large-store env XDG_CONFIG_HOME="$work/big" "$program" "$small" \; \
+  store-floor env XDG_CONFIG_HOME="$work/big" "$build/bench/store_floor" "$small")
 echo "$table"
+l=$(echo "$table" | median large-store)
+f=$(echo "$table" | median store-floor)
+echo "large store / store floor = $(ratio "$l" "$f")"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "one_key_read.h"
 #include "platform/exception.h"
 
 using namespace std::string_literals;
@@ -137,24 +138,33 @@ TEST(RegFile, DamagedStoreNamesFileAndLine) {
        3},
       {"other header", "Windows Registry Editor Version 4.00\n", 1},
   };
+  const std::string file = "/home/u/.config/kovra/HKEY_CLASSES_ROOT.reg";
   for (const auto& c : cases) {
+    std::string whole;
     try {
-      ParseRegFile(c.text, "/home/u/.config/kovra/HKEY_CLASSES_ROOT.reg");
+      ParseRegFile(c.text, file);
       ADD_FAILURE() << c.label << ": parsed";
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message().rfind("Damaged registry store /home/u/.config/kovra/"
-                                  "HKEY_CLASSES_ROOT.reg, line " +
-                                      std::to_string(c.line) + ": ",
-                                  0),
-                0u)
-          << c.label << ": " << e.Message();
+      whole = e.Message();
+      EXPECT_EQ(
+          whole.rfind("Damaged registry store " + file + ", line " + std::to_string(c.line) + ": ",
+                      0),
+          0u)
+          << c.label << ": " << whole;
+    }
+    // A read of one key checks the whole text as closely, whether the damage
+    // is in the key it keeps ("x") or in a key it drops.
+    for (const char* only : {"x", "y", "x\\below"}) {
+      try {
+        ParseKeyAlone(c.text, only, file);
+        ADD_FAILURE() << c.label << ", only " << only << ": parsed";
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), whole) << c.label << ", only " << only;
+      }
     }
   }
 }
 
-// The header in any case, indented lines, and the Unicode editors' files in
-// UTF-16 or UTF-8: the text and the UTF-16 data of text types become the
-// store's single-byte code page ("ø" 0xF8, "€" 0x80); other data stays.
 TEST(RegFile, ReadsWhatTheEditorsWrite) {
   const std::string v5_body =
       "\r\n[HKEY_CLASSES_ROOT\\K\\s\u00f8g]\r\n"

@@ -26,8 +26,9 @@ struct InputFile::Impl {
 };
 
 // The file is opened without waiting, so that a named pipe with no writer
-// cannot hold the launch for ever at its open (it reads as empty); reads wait
-// as usual.
+// cannot hold the launch for ever at its open (it reads as empty); reads of a
+// pipe or a device then wait as usual. A regular file keeps the flag, which
+// its reads ignore.
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedFd()}) {
   impl_->fd = ScopedFd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!impl_->fd.valid()) throw PosixError("Cannot open file %s", name, errno);
@@ -35,7 +36,7 @@ InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedFd()}
   struct stat st;
   if (fstat(fd, &st) != 0) throw PosixError("Cannot open file %s", name, errno);
   if (S_ISDIR(st.st_mode)) throw PosixError("Cannot open file %s", name, EISDIR);
-  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (!S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     throw PosixError("Cannot open file %s", name, errno);
   }
   if (S_ISREG(st.st_mode) && st.st_size > 0) {

@@ -77,7 +77,10 @@ class Parser {
   // dropped.
   Parser(std::string_view text, const std::string& file_name,
          const std::string_view* only = nullptr)
-      : text_(text), file_name_(file_name), only_(only) {}
+      : text_(text),
+        file_name_(file_name),
+        has_nul_(text.find('\0') != std::string_view::npos),
+        only_(only) {}
 
   RegStore Parse() {
     RegStore store;
@@ -121,7 +124,7 @@ class Parser {
     line = text_.substr(pos_, stop - pos_);
     line_ = line;
     pos_ = stop == text_.size() ? stop : stop + 1;
-    if (line.find('\0') != std::string_view::npos) Fail("a NUL character");
+    if (has_nul_ && line.find('\0') != std::string_view::npos) Fail("a NUL character");
     return true;
   }
 
@@ -134,8 +137,8 @@ class Parser {
   }
 
   // Returns the key that the values below a key line go into. With `only_`,
-  // every other key gets a scratch key, and a key below `only_` creates
-  // `only_`.
+  // every other key gets the scratch key, whose values are checked and never
+  // kept, and a key below `only_` creates `only_`.
   RegKey& KeyOf(RegStore& store, std::string_view path) {
     if (only_ == nullptr) return store.CreateKey(path);
     path = NormalKeyPath(path);
@@ -144,8 +147,6 @@ class Parser {
       if (path.size() == only.size()) return store.CreateKey(path);
       if (path[only.size()] == '\\') store.CreateKey(only);
     }
-    scratch_.values.clear();
-    scratch_.value_index.Clear();
     scratch_.comments.clear();
     return scratch_;
   }
@@ -172,53 +173,57 @@ class Parser {
     return path;
   }
 
-  // Reads the quoted text at the start of `rest`, unescaped, and moves `rest`
-  // past it. Besides \\ and \", it reads the escapes that Wine's editor
-  // writes for line breaks and NULs.
-  std::string ParseQuoted(std::string_view& rest) {
-    std::string text;
+  // Reads the quoted text at the start of `rest`, unescaped, into `text`
+  // (only checked when it is null), and moves `rest` past it. Besides \\ and
+  // \", it reads the escapes that Wine's editor writes for line breaks and
+  // NULs.
+  void ParseQuoted(std::string_view& rest, std::string* text) {
+    std::string ignored;
+    std::string& out = text != nullptr ? *text : ignored;
+    const bool keep = text != nullptr;
     size_t i = 1;
     for (;;) {
       if (i >= rest.size()) Fail("a string without its closing quote");
       size_t stop = i;
       while (stop < rest.size() && rest[stop] != '"' && rest[stop] != '\\') ++stop;
       if (stop == rest.size()) Fail("a string without its closing quote");
-      text.append(rest.substr(i, stop - i));
+      if (keep) out.append(rest.substr(i, stop - i));
       const char found = rest[stop];
       i = stop + 1;
       if (found == '"') break;
       if (i >= rest.size()) Fail("an unknown escape");
       switch (rest[i++]) {
         case '\\':
-          text += '\\';
+          if (keep) out += '\\';
           break;
         case '"':
-          text += '"';
+          if (keep) out += '"';
           break;
         case 'n':
-          text += '\n';
+          if (keep) out += '\n';
           break;
         case 'r':
-          text += '\r';
+          if (keep) out += '\r';
           break;
         case '0':
-          text += '\0';
+          if (keep) out += '\0';
           break;
         default:
           Fail("an unknown escape");
       }
     }
     rest.remove_prefix(i);
-    return text;
   }
 
+  // A value of the scratch key is read as closely as any other and dropped.
   void ParseValueLine(std::string_view line, RegKey& key) {
+    const bool keep = &key != &scratch_;
     std::string name;
     std::string_view rest = line;
     if (rest.front() == '@') {
       rest.remove_prefix(1);
     } else if (rest.front() == '"') {
-      name = ParseQuoted(rest);
+      ParseQuoted(rest, keep ? &name : nullptr);
     } else {
       Fail("a line that is neither a key nor a value");
     }
@@ -230,16 +235,20 @@ class Parser {
     std::string data;
     if (!rest.empty() && rest.front() == '"') {
       type = kRegSz;
-      data = ParseQuoted(rest);
+      ParseQuoted(rest, keep ? &data : nullptr);
       if (!TrimLeft(rest).empty()) Fail("text after a string");
-      data += '\0';
+      if (keep) data += '\0';
     } else if (rest.substr(0, 6) == "dword:") {
       type = kRegDword;
       data = ParseDword(rest.substr(6));
     } else if (rest.substr(0, 3) == "hex") {
-      data = ParseHexValue(rest.substr(3), type);
+      data = ParseHexValue(rest.substr(3), type, keep);
     } else {
       Fail("a value of unknown form");
+    }
+    if (!keep) {
+      comments_.clear();
+      return;
     }
     RegValue& value = RegStore::SetValue(key, name, type, std::move(data));
     value.comments += TakeComments();
@@ -258,7 +267,9 @@ class Parser {
     return data;
   }
 
-  std::string ParseHexValue(std::string_view rest, uint32_t& type) {
+  // Without `keep`, the bytes are only checked, and collected only where
+  // their text must be checked too.
+  std::string ParseHexValue(std::string_view rest, uint32_t& type, bool keep) {
     type = kRegBinary;
     if (!rest.empty() && rest.front() == '(') {
       const size_t close = rest.find(')');
@@ -274,6 +285,9 @@ class Parser {
     if (rest.empty() || rest.front() != ':') Fail("hex without :");
     rest.remove_prefix(1);
 
+    const bool text_type = type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
+    const bool recoded = text_type && header_->strings != RegEncoding::kSingleByte;
+    const bool collect = keep || recoded;
     std::string data;
     for (;;) {
       rest = TrimLeft(rest);
@@ -283,7 +297,7 @@ class Parser {
         if (rest.size() < 2 || HexDigit(rest[0]) < 0 || HexDigit(rest[1]) < 0) {
           Fail("a byte that is not two hex digits");
         }
-        data += static_cast<char>(HexDigit(rest[0]) << 4 | HexDigit(rest[1]));
+        if (collect) data += static_cast<char>(HexDigit(rest[0]) << 4 | HexDigit(rest[1]));
         rest = TrimLeft(rest.substr(2));
         if (rest.empty()) break;
         if (rest.front() != ',') Fail("bytes not separated by commas");
@@ -295,8 +309,7 @@ class Parser {
       if (!NextLine(next)) Fail("a continued line at the end of the file");
       rest = TrimRight(next);
     }
-    const bool text_type = type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
-    if (text_type && header_->strings != RegEncoding::kSingleByte) {
+    if (recoded) {
       std::string bytes;
       Recoder recoder(bytes);
       const std::string why = Recode(recoder, header_->strings, data);
@@ -311,6 +324,9 @@ class Parser {
   size_t pos_ = 0;
   size_t line_number_ = 0;
   std::string_view line_;  // the line read last, as it stands in the text
+  // Whether the text holds a NUL anywhere; only then is each line searched
+  // for one.
+  bool has_nul_;
   const std::string_view* only_;
   RegKey scratch_;
   // The file's header, once its first line is read.

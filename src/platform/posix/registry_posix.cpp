@@ -33,6 +33,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/exception.h"
 #include "platform/posix/fd.h"
@@ -79,8 +80,14 @@ struct Registry::Impl {
   mode_t store_mode = 0600;
   // A writer holds the whole store here; a reader holds its one open key.
   RegStore store;
-  // A reader holds the text of the store here and parses it a key at a time.
-  std::string text;
+  // A reader holds the text of the store here and parses it a key at a time;
+  // `text` views `text_bytes`, which no fill of zeros goes before the read.
+  std::unique_ptr<char[]> text_bytes;
+  std::string_view text;
+  void DropText() {
+    text = {};
+    text_bytes.reset();
+  }
   std::optional<std::string> current;  // This is the open key's path.
   std::string unwritable;              // This says why the store may not be written.
   std::string open_failure;            // This says why the last OpenKey failed.
@@ -211,7 +218,8 @@ void Registry::Impl::LoadForWriting() {
 
 void Registry::Impl::ReadStore() {
   std::string kind;
-  ScopedFd fd = OpenRegularFile(store_path, O_RDONLY, kind);
+  struct stat st;
+  ScopedFd fd = OpenRegularFile(store_path, O_RDONLY, kind, &st);
   if (!fd.valid()) {
     if (!kind.empty()) {
       throw FailureWithReason(kCannotRead, store_path, "Is " + kind + ", not a regular file");
@@ -219,27 +227,27 @@ void Registry::Impl::ReadStore() {
     if (errno == ENOENT || errno == ENOTDIR) return;  // A missing store has no keys yet.
     throw PosixError(kCannotRead, store_path, errno);
   }
-  text.clear();
-  // The read goes up to the size the file had when opened: writers replace
-  // the file whole, and a file that grew while read must not keep the read
-  // going.
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0) throw PosixError(kCannotRead, store_path, errno);
+  // The read goes up to the size the file had when opened, in one read when
+  // the system gives it all at once: writers replace the file whole, and a
+  // file that grew while read must not keep the read going. A file that
+  // shrank is read as far as it goes, and its parse judges what is left.
   const auto size = static_cast<size_t>(st.st_size);
-  text.reserve(size);
-  char buffer[64 * 1024];
-  while (text.size() < size) {
-    const ssize_t n = read(fd.get(), buffer, std::min(sizeof buffer, size - text.size()));
+  DropText();
+  text_bytes.reset(new char[size]);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd.get(), text_bytes.get() + got, size - got);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       throw PosixError(kCannotRead, store_path, errno);
     }
-    text.append(buffer, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  text = std::string_view(text_bytes.get(), got);
   if (access == RegistryAccess::kWrite) {
     store = ParseRegFile(text, store_path);
-    text = std::string();
+    DropText();
   }
 }
 
@@ -303,7 +311,7 @@ bool Registry::OpenKey(const std::string& path, bool create) try {
   } catch (const std::bad_alloc&) {
     // A store too large for the memory there is fails as a store that cannot
     // be read, in the usual report, rather than ending the program.
-    impl_->text = std::string();
+    impl_->DropText();
     impl_->store = RegStore();
     throw PosixError(kCannotRead, impl_->store_path, ENOMEM);
   }

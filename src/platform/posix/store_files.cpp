@@ -84,7 +84,8 @@ std::string LinkTarget(std::string path) {
   return path;
 }
 
-ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind) {
+ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind,
+                         struct stat* status) {
   kind.clear();
   ScopedFd fd(open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
   if (!fd.valid()) {
@@ -98,7 +99,8 @@ ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind) 
     errno = error;
     return fd;
   }
-  struct stat st;
+  struct stat own;
+  struct stat& st = status != nullptr ? *status : own;
   if (fstat(fd.get(), &st) != 0) return ScopedFd();
   if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;
@@ -108,10 +110,9 @@ ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind) 
     kind = FileKind(st.st_mode);
     return ScopedFd();
   }
-  // Reads and writes of a regular file never wait anyway; the flag is cleared
-  // so that nothing later meets it.
-  const int status = fcntl(fd.get(), F_GETFL);
-  if (status == -1 || fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return ScopedFd();
+  // The flag stays: reads and writes of a regular file never wait, with it or
+  // without it, and flock ignores it. Only the store's own code ever uses the
+  // descriptor.
   return fd;
 }
 

@@ -4,6 +4,7 @@
 #ifndef KOVRA_PLATFORM_POSIX_STORE_FILES_H_
 #define KOVRA_PLATFORM_POSIX_STORE_FILES_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -28,8 +29,12 @@ std::string LinkTarget(std::string path);
 // Opens `path` with `flags` without waiting on a named pipe, or on a device
 // that would make the open wait; errno holds ENOENT and the like as open
 // gives them. A file that is no regular file is closed again, and `kind`
-// says what it is (a folder gives the system's own EISDIR).
-ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind);
+// says what it is (a folder gives the system's own EISDIR). The descriptor
+// keeps O_NONBLOCK, which a regular file's reads, writes and locks ignore.
+// With `status`, it receives the open file's fstat, so that callers need not
+// ask again.
+ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind,
+                         struct stat* status = nullptr);
 
 // Why this user may not write the store at `store_path` in `folder`, when
 // another user owns it: "<path> belongs to user X; run as X" for the folder

@@ -81,10 +81,15 @@ int UnfinishedFile::Create(const std::string& pattern) {
     ours.sa_flags = SA_RESETHAND;
     // A signal that the process was started to ignore stays ignored (a run
     // under nohup goes on ignoring a hang-up).
+    // The handler goes in and the old action comes back in one call; an
+    // ignored signal is given its SIG_IGN back at once, and no signal can
+    // come between the two while the ending signals wait.
     ForEachEndingSignal([&ours](int signal_number) {
-      taken[signal_number] = sigaction(signal_number, nullptr, &saved[signal_number]) == 0 &&
-                             saved[signal_number].sa_handler != SIG_IGN &&
-                             sigaction(signal_number, &ours, nullptr) == 0;
+      taken[signal_number] = sigaction(signal_number, &ours, &saved[signal_number]) == 0;
+      if (taken[signal_number] && saved[signal_number].sa_handler == SIG_IGN) {
+        sigaction(signal_number, &saved[signal_number], nullptr);
+        taken[signal_number] = false;
+      }
     });
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
