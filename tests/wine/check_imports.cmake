@@ -2,13 +2,13 @@
 # the resources that the system looks for, and
 # imports no DLL but the system's (the runtime is linked in statically, so
 # the program runs from where it is copied to, alone), none that only the
-# dialog needs (they are loaded when it opens, so that a launch never maps
-# them), and no ANSI function
+# dialog or a box needs (they are loaded when it opens, so that a launch
+# never maps them), and no ANSI function
 # but the C runtime's start-up's own, which never sees a name or a text of
 # the program's.
 #   cmake -DOBJDUMP=... -DPROGRAM=... -P check_imports.cmake
-set(system_dlls advapi32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll)
-set(dialog_dlls comctl32.dll comdlg32.dll shell32.dll)
+set(system_dlls advapi32.dll kernel32.dll msvcrt.dll)
+set(dialog_dlls comctl32.dll comdlg32.dll gdi32.dll shell32.dll user32.dll)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} cannot read ${PROGRAM}")
@@ -55,7 +55,8 @@ foreach(line ${imports})
   string(TOLOWER "${dll}" dll)
   list(FIND dialog_dlls "${dll}" dialog)
   if(NOT dialog EQUAL -1)
-    message(FATAL_ERROR "${PROGRAM} imports ${dll}, which only the dialog needs: a launch would map it")
+    message(FATAL_ERROR
+      "${PROGRAM} imports ${dll}, which only the dialog or a box needs: a launch would map it")
   endif()
   list(FIND system_dlls "${dll}" known)
   if(known EQUAL -1)

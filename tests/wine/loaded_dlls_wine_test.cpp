@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 
 constexpr char kDialog[] = "KOVRA Konfiguration";
 
-// The DLLs that only the dialog and its chooser need.
-const std::vector<std::string> kDialogDlls = {"comctl32.dll", "comdlg32.dll", "shell32.dll"};
+// The DLLs that only the dialog, its chooser and the error box need.
+const std::vector<std::string> kDialogDlls = {"comctl32.dll", "comdlg32.dll", "gdi32.dll",
+                                              "shell32.dll", "user32.dll"};
 
 // The paths of the DLLs that Wine's loaddll channel reports loaded, in lower
 // case: lines like `trace:loaddll:... Loaded L"C:\\windows\\system32\\x.dll"`.
