@@ -1,5 +1,6 @@
 #include "launch/launch.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,18 +43,20 @@ std::string ClientDirectoryIn(TextEncoding encoding, const std::string& client_d
 
 }  // namespace
 
-// The rewrite takes the file one buffer at a time, so a launch needs the same
-// memory for a file of any size. The file's first bytes give its encoding.
+// The rewrite takes the file one piece at a time (kFilePieceSize, on the heap),
+// and the copy goes out in pieces of the same size, one write each, so a
+// launch needs the same memory for a file of any size. The file's first bytes give its encoding.
 // The function reads them and converts the client directory before it opens
 // the copy, so a failure there leaves an old copy as it was.
 std::string WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
                             const std::string& client_dir) {
   InputFile input(config_path);
-  char buffer[64 * 1024];
+  const std::unique_ptr<char[]> storage(new char[kFilePieceSize]);
+  char* const buffer = storage.get();
   size_t n = 0;
   std::optional<TextEncoding> encoding = EncodingOfStart({}, false);
   while (!encoding) {
-    const size_t more = input.Read(buffer + n, sizeof buffer - n);
+    const size_t more = input.Read(buffer + n, kFilePieceSize - n);
     n += more;
     encoding = EncodingOfStart(std::string_view(buffer, n), more == 0);
   }
@@ -63,12 +66,13 @@ std::string WriteLaunchCopy(const std::string& config_path, const std::string& c
       *encoding == TextEncoding::kSingleByte ? AnsiUpperCaseTable() : AsciiUpperCaseTable();
 
   OutputFile output(copy_path);
-  ConfigurationRewriter rewriter(*encoding, copy_dir, upper, [&output](std::string_view piece) {
-    output.Write(piece.data(), piece.size());
-  });
+  ConfigurationRewriter rewriter(
+      *encoding, copy_dir, upper,
+      [&output](std::string_view piece) { output.Write(piece.data(), piece.size()); },
+      kFilePieceSize);
   while (n != 0 && !rewriter.Done()) {
     rewriter.Feed(std::string_view(buffer, n));
-    n = input.Read(buffer, sizeof buffer);
+    n = input.Read(buffer, kFilePieceSize);
   }
   rewriter.Finish();
   return output.Commit();

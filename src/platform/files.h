@@ -7,6 +7,13 @@
 #include <memory>
 #include <string>
 
+// How much the launch reads and writes at a time: each read of the
+// configuration asks for this much, and the copy goes out in writes of this
+// size (the last one smaller). Large enough that a big file takes few calls
+// where each call is dear (1 MiB on Windows), small enough to stay in the
+// cache where it is not (64 KiB on Linux).
+extern const size_t kFilePieceSize;
+
 // A file open for reading. Others may read it while it is open. On Windows
 // nobody may write it while it is open, and a file that ends before the size
 // it had when it was opened fails to read. On Linux a regular file is read only

@@ -1,12 +1,14 @@
 # Checks that a Windows program is a GUI program, Terminal Server aware, with
 # the resources that the system looks for, and
 # imports no DLL but the system's (the runtime is linked in statically, so
-# the program runs from where it is copied to, alone) and no ANSI function
+# the program runs from where it is copied to, alone), none that only the
+# dialog or a box needs (they are loaded when it opens, so that a launch
+# never maps them), and no ANSI function
 # but the C runtime's start-up's own, which never sees a name or a text of
 # the program's.
 #   cmake -DOBJDUMP=... -DPROGRAM=... -P check_imports.cmake
-set(system_dlls advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll
-  shell32.dll user32.dll)
+set(system_dlls advapi32.dll kernel32.dll msvcrt.dll)
+set(dialog_dlls comctl32.dll comdlg32.dll gdi32.dll shell32.dll user32.dll)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} cannot read ${PROGRAM}")
@@ -51,6 +53,11 @@ foreach(line ${imports})
   string(REPLACE "DLL Name: " "" dll "${line}")
   string(STRIP "${dll}" dll)
   string(TOLOWER "${dll}" dll)
+  list(FIND dialog_dlls "${dll}" dialog)
+  if(NOT dialog EQUAL -1)
+    message(FATAL_ERROR
+      "${PROGRAM} imports ${dll}, which only the dialog or a box needs: a launch would map it")
+  endif()
   list(FIND system_dlls "${dll}" known)
   if(known EQUAL -1)
     message(FATAL_ERROR "${PROGRAM} imports ${dll}, which is not a system DLL")

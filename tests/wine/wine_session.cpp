@@ -33,6 +33,8 @@ std::string NewOutputFile() {
 // The locale of the wine commands, LC_ALL and LOCPATH (ScopedWineLocale).
 std::string wine_locale = "C.UTF-8";
 std::string wine_locale_path;
+// What WINEDEBUG says (ScopedWineDebug).
+std::string wine_debug = "-all";
 
 // The environment of every wine command: the fixture's prefix and display.
 std::vector<std::string> WineEnvironment() {
@@ -47,7 +49,7 @@ std::vector<std::string> WineEnvironment() {
   }
   env.push_back("WINEPREFIX=" + StateDir() + "/prefix");
   env.push_back("WINEARCH=win32");
-  env.push_back("WINEDEBUG=-all");
+  env.push_back("WINEDEBUG=" + wine_debug);
   env.push_back("WINEDLLOVERRIDES=mscoree=;mshtml=;winemenubuilder.exe=d");
   env.push_back("DISPLAY=" + Display());
   // Wine takes the Unix file names in the locale's character set: UTF-8,
@@ -211,6 +213,10 @@ ScopedWineLocale::~ScopedWineLocale() {
   wine_locale = "C.UTF-8";
   wine_locale_path.clear();
 }
+
+ScopedWineDebug::ScopedWineDebug(const std::string& channels) { wine_debug = channels; }
+
+ScopedWineDebug::~ScopedWineDebug() { wine_debug = "-all"; }
 
 void ImportRegistryUnicode(const std::string& text) {
   const std::string file = NewOutputFile() + ".reg";

@@ -50,6 +50,16 @@ class ScopedWineLocale {
   ScopedWineLocale& operator=(const ScopedWineLocale&) = delete;
 };
 
+// The wine commands started while it lives print Wine's `channels` (as
+// WINEDEBUG takes them: "+loaddll") into their output instead of nothing.
+class ScopedWineDebug {
+ public:
+  explicit ScopedWineDebug(const std::string& channels);
+  ~ScopedWineDebug();
+  ScopedWineDebug(const ScopedWineDebug&) = delete;
+  ScopedWineDebug& operator=(const ScopedWineDebug&) = delete;
+};
+
 // KOVRA_Config.exe with `arguments`.
 Started StartKovraConfig(const std::vector<std::string>& arguments);
 // The robot on the window `caption` (see helpers/wine_robot.cpp); its output,

@@ -13,6 +13,9 @@
 #include "platform/posix/unfinished_file.h"
 #include "platform/text.h"
 
+// Measured: 1 MiB pieces made a native launch 1.2 times slower than 64 KiB.
+const size_t kFilePieceSize = 64 * 1024;
+
 struct InputFile::Impl {
   std::string name;
   ScopedFd fd;

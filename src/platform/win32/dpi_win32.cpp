@@ -1,14 +1,14 @@
 #include "platform/win32/dpi_win32.h"
 
+#include "platform/win32/system_library_win32.h"
+
 namespace {
 
 // The newer calls are looked up at run time, so that the program still
 // starts on a Windows that lacks them (7, 8).
 template <typename Function>
 Function User32Function(const char* name) {
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  if (user32 == nullptr) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+  return SystemFunctionAs<Function>(L"user32.dll", name);
 }
 
 }  // namespace

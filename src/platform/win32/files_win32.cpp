@@ -7,6 +7,10 @@
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_error.h"
 
+// A system call costs far more under Wine than natively: 1 MiB pieces make a
+// 64 MiB launch 64 reads and 64 writes instead of a thousand of each.
+const size_t kFilePieceSize = 1024 * 1024;
+
 namespace {
 
 // One call moves at most this much, so that a size_t never overflows a DWORD.

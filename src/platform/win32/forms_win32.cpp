@@ -10,6 +10,7 @@
 
 #include "platform/forms.h"
 #include "platform/win32/dpi_win32.h"
+#include "platform/win32/system_library_win32.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32.h"
 #include "platform/win32/window_station_win32.h"
@@ -365,8 +366,12 @@ bool IsEnterOrEscapeOn(HWND form, const MSG& message) {
 class Win32Toolkit : public Toolkit {
  public:
   Win32Toolkit() {
+    // Without the common controls the form still has the system's own
+    // STATIC, EDIT and BUTTON.
+    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const auto init = SystemFunctionAs<InitFunction>(L"comctl32.dll", "InitCommonControlsEx");
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
+    if (init != nullptr) init(&controls);
   }
 
   std::unique_ptr<FormWindow> NewForm(const std::string& caption, int client_width,
@@ -413,7 +418,9 @@ class Win32Toolkit : public Toolkit {
     dialog.lpstrTitle = title.c_str();
     // No existence check: a typed name is taken as it stands.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!GetOpenFileNameW(&dialog)) return false;
+    using OpenFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
+    static const auto open = SystemFunctionAs<OpenFunction>(L"comdlg32.dll", "GetOpenFileNameW");
+    if (open == nullptr || !open(&dialog)) return false;
     options.file_name = Utf8(file.substr(0, file.find(L'\0')));
     return true;
   }

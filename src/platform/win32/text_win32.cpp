@@ -22,8 +22,11 @@ const unsigned char* AnsiUpperCaseTable() {
       const char byte = static_cast<char>(c);
       wchar_t wide = 0;
       if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &byte, 1, &wide, 1) != 1) continue;
-      CharUpperBuffW(&wide, 1);
-      const std::optional<std::string> back = AnsiBytes(std::wstring_view(&wide, 1));
+      // As user32's CharUpperBuffW maps it, from kernel32, which a launch
+      // has loaded anyway.
+      wchar_t capital = 0;
+      if (LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, &wide, 1, &capital, 1) != 1) continue;
+      const std::optional<std::string> back = AnsiBytes(std::wstring_view(&capital, 1));
       if (back && back->size() == 1) upper[c] = static_cast<unsigned char>((*back)[0]);
     }
     return upper;

@@ -19,6 +19,15 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+// The window system's functions (user32, gdi32) are declared as the
+// program's own, not as imports: window_system_win32.cpp defines them, each
+// loading its DLL on the first call, so that a launch maps neither.
+#ifndef _USER32_
+#define _USER32_
+#endif
+#ifndef _GDI32_
+#define _GDI32_
+#endif
 #include <windows.h>
 // Each of these needs windows.h before it.
 #include <commctrl.h>
