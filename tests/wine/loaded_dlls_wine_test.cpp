@@ -64,12 +64,7 @@ class LoadedDllsCase : public WineCase {};
 
 TEST_F(LoadedDllsCase, ALaunchThatStartsItsClientMapsNoneOfTheDialogsDlls) {
   const std::string client = At("Axapta/Bin/ax32.exe");
-  fs::create_directories(fs::path(client).parent_path());
-  fs::copy_file(WINE_RECORDING_CLIENT, client, fs::copy_options::overwrite_existing);
-  ImportRegistry(
-      "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n"
-      "\"ax32.exe\"=" +
-      RegString(WindowsPath(client)) + "\r\n");
+  RegisterClientAt(client);
   const std::string config = At("Prod.kovra");
   WriteFileBytes(config, "-aos=x\r\n");
 

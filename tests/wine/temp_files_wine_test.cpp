@@ -19,12 +19,7 @@ class WineTempFiles : public WineCase {
   // Registers a recording client; its Unix path.
   std::string RegisterClient() const {
     const std::string client = At("Axapta/Bin/ax32.exe");
-    fs::create_directories(fs::path(client).parent_path());
-    fs::copy_file(WINE_RECORDING_CLIENT, client, fs::copy_options::overwrite_existing);
-    ImportRegistry(
-        "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]\r\n"
-        "\"ax32.exe\"=" +
-        RegString(WindowsPath(client)) + "\r\n");
+    RegisterClientAt(client);
     return client;
   }
 };
