@@ -6,15 +6,9 @@
  * copy of the configuration, without waiting.
  *   store_floor FILE */
 #define _GNU_SOURCE
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-extern char** environ;
+#include "floor.h"
 
 static const char kKeyLine[] = "[HKEY_CLASSES_ROOT\\Axapta.Dravelo.AXCFile\\shell\\open\\command]";
 static const char kValue[] = "\n\"ax32.exe\"=\"";
@@ -37,19 +31,6 @@ static char* ReadStore(void) {
   return text;
 }
 
-static int CopyFile(const char* from, const char* to) {
-  const int in = open(from, O_RDONLY | O_CLOEXEC);
-  if (in < 0) return -1;
-  const int out = open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (out < 0) return -1;
-  static char buffer[64 * 1024];
-  ssize_t n;
-  while ((n = read(in, buffer, sizeof buffer)) > 0) {
-    if (write(out, buffer, (size_t)n) != n) return -1;
-  }
-  return n == 0 && close(out) == 0 ? 0 : -1;
-}
-
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   char* text = ReadStore();
@@ -61,14 +42,5 @@ int main(int argc, char** argv) {
   char* end = strchr(client, '"');
   if (end == NULL) return 1;
   *end = '\0';
-  const char* temp = getenv("TMPDIR");
-  if (temp == NULL || *temp == '\0') temp = "/tmp";
-  const char* name = strrchr(argv[1], '/');
-  name = name != NULL ? name + 1 : argv[1];
-  char copy[4096];
-  if (snprintf(copy, sizeof copy, "%s/AxaptaStart.%s", temp, name) >= (int)sizeof copy) return 1;
-  if (CopyFile(argv[1], copy) != 0) return 1;
-  char* client_argv[] = {client, copy, NULL};
-  pid_t pid;
-  return posix_spawn(&pid, client, NULL, NULL, client_argv, environ) == 0 ? 0 : 1;
+  return CopyAndStart(client, argv[1]);
 }
