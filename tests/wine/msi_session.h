@@ -50,15 +50,12 @@ inline constexpr char kSetupExe[] = "";
 #endif
 inline constexpr char kSetupUninstallKey[] =
     "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KOVRA Config";
-inline constexpr char kProgramKey[] = "HKLM\\Software\\KOVRA Config";
 // Where the package keeps its copy of the registration while it runs.
 inline constexpr char kSavedRegistrationKey[] = "HKLM\\Software\\KOVRA Config\\Saved registration";
 // Whether `key` is there.
 inline bool KeyExists(const std::string& key) {
   return RunWine({"reg", "query", key}).exit_code == 0;
 }
-inline constexpr char kEventSourceKey[] =
-    "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\KOVRA Config";
 // Windows Installer's "fatal error during installation", 1603, as a Unix
 // parent sees it: the low 8 bits of the exit code.
 inline constexpr int kInstallFailed = 1603 & 0xff;

@@ -35,9 +35,6 @@ inline constexpr char kVersion[] = "";
 inline constexpr char kUpgradeSetupExe[] = "";
 inline constexpr char kUpgradeVersion[] = "";
 #endif
-inline constexpr char kProgramKey[] = "HKLM\\Software\\KOVRA Config";
-inline constexpr char kEventSourceKey[] =
-    "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\KOVRA Config";
 
 inline std::string InstallDirUnix() { return DriveC() + "/Program Files/KOVRA Config"; }
 // A number value as reg query shows it ("0x3"), else "<missing>".

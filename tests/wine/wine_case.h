@@ -11,6 +11,12 @@
 
 #include "wine_session.h"
 
+// What both installers write beside the registration: the detection values,
+// and the program's event-log source.
+inline constexpr char kProgramKey[] = "HKLM\\Software\\KOVRA Config";
+inline constexpr char kEventSourceKey[] =
+    "HKLM\\SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\KOVRA Config";
+
 // A fresh folder named after the test (Suite.Name), with the program's and
 // the served product's registrations removed.
 class WineCase : public testing::Test {
