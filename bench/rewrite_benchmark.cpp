@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "launch/rewrite.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "rewrite_reference.h"
 
 namespace {

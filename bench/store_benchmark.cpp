@@ -15,7 +15,7 @@
 
 #include "../tests/helpers/classes_root.h"
 #include "association/association.h"
-#include "platform/posix/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/command_line_rule.h"
+#include "base/crt_arguments.h"
+#include "base/program_finder.h"
 #include "check.h"
 #include "platform/commandline.h"
-#include "platform/crt_arguments.h"
-#include "platform/program_finder.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/exception.h"
 #include "check.h"
-#include "platform/exception.h"
-#include "platform/posix/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 
 namespace {
 

@@ -15,9 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "check.h"
 #include "launch/rewrite.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "rewrite_reference.h"
 
 namespace {

@@ -16,13 +16,14 @@
 #include "association/association.h"
 #include "association/client_path.h"
 #include "association/status.h"
+#include "base/command_line_rule.h"
+#include "base/text.h"
 #include "launch/launch.h"
-#include "platform/application.h"
 #include "platform/commandline.h"
 #include "platform/errorbox.h"
 #include "platform/output.h"
-#include "platform/text.h"
 #include "ui/Unit1.h"
+#include "ui/application.h"
 
 namespace {
 

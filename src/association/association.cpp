@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "association/layout.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/errorbox.h"
-#include "platform/exception.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
-#include "platform/text.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "association/client_path.h"
 
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/process.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 
 namespace {
 

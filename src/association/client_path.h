@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/program_finder.h"
+#include "base/program_finder.h"
 
 // The client directory of the client program at `program`: the program's
 // folder, with a trailing separator, or "" when `program` names no folder.

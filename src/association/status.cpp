@@ -9,11 +9,11 @@
 #include "association/association.h"
 #include "association/client_path.h"
 #include "association/layout.h"
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/tempdir.h"
-#include "platform/text.h"
 
 namespace {
 

@@ -6,15 +6,16 @@
 
 #include "association/association.h"
 #include "association/client_path.h"
+#include "base/crt_arguments.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "launch/rewrite.h"
 #include "launch/utility.h"
 #include "platform/commandline.h"
-#include "platform/crt_arguments.h"
 #include "platform/errorbox.h"
-#include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "platform/text_encoding.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/text_encoding.h"
+#include "base/byte_order.h"
 
 // The client's default install folder as configuration files spell it.
 inline constexpr std::string_view kPlaceholder = "%programfiles%\\Navision\\Axapta Client";

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/program_finder.h"
+#include "base/program_finder.h"
 
 // The show state of a normal window (SW_SHOWNORMAL).
 inline constexpr int kShowNormal = 1;

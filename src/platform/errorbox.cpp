@@ -5,12 +5,14 @@
 #include <exception>
 #include <new>
 
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/process.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 
 void ReportError(const std::string& operation, const std::string& message) {
-  ShowErrorBox(ApplicationTitle(ModuleFileName()), "Fejl - " + operation + "\r\n" + message);
+  ShowErrorBox(ApplicationTitle(ModuleFileName(), kPathDelimiters),
+               "Fejl - " + operation + "\r\n" + message);
 }
 
 void ReportCurrentException(const char* operation) noexcept {

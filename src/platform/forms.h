@@ -3,7 +3,7 @@
 // loop, and shows the file-open dialog. Each platform implements this header
 // once (raw Win32 windows in platform/win32; FLTK inside the ui module on
 // Linux, see platform/posix/ui). The dialog itself never sees a toolkit: it
-// goes through TApplication, TForm and TOpenDialog (platform/application.h),
+// goes through TApplication, TForm and TOpenDialog (ui/application.h),
 // which every build shares.
 //
 // What every implementation must do:

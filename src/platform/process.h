@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/program_finder.h"
+#include "base/program_finder.h"
 
 // The running executable's full path, or "" when the system cannot give it
 // whole. Windows asks GetModuleFileNameW with a buffer that grows; Linux
@@ -13,7 +13,7 @@
 std::string ModuleFileName();
 
 // Finds the program that a stored client path names, or says why there is
-// none. ResolveProgram (platform/program_finder.h) does the search with this
+// none. ResolveProgram (base/program_finder.h) does the search with this
 // platform's file tests and switch marks ('-' on Linux; '-' and '/' on
 // Windows).
 ProgramSearch FindProgram(const std::string& stored);

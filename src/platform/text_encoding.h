@@ -1,8 +1,7 @@
-// How text files are encoded, and the program's own text, UTF-8 on both
-// builds, in the forms that the launch copies of configuration files and the
-// client need: UTF-16 and UTF-8 for files saved as Unicode, and the legacy
-// single-byte form of a path for a single-byte file and for the client's
-// command line.
+// The program's own text, UTF-8 on both builds, in the forms that the launch
+// copies of configuration files and the client need: UTF-16 and UTF-8 for
+// files saved as Unicode, and the legacy single-byte form of a path for a
+// single-byte file and for the client's command line.
 #ifndef KOVRA_PLATFORM_TEXT_ENCODING_H_
 #define KOVRA_PLATFORM_TEXT_ENCODING_H_
 
@@ -10,19 +9,7 @@
 #include <string>
 #include <string_view>
 
-// How a text file is encoded, as its first bytes tell.
-enum class TextEncoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be };
-
-// The encoding that the start of a file announces with a byte-order mark:
-// FF FE is UTF-16 LE, FE FF is UTF-16 BE, EF BB BF is UTF-8, and any other
-// start is single-byte text. Returns nothing while `start` is the beginning
-// of a mark and the file may go on (`complete` is false).
-std::optional<TextEncoding> EncodingOfStart(std::string_view start, bool complete);
-// The byte-order mark that begins a file in `encoding`; single-byte text has
-// none.
-std::string_view ByteOrderMark(TextEncoding encoding);
-// UTF-16 text as the bytes of `encoding`, one of the two UTF-16 encodings.
-std::string Utf16Bytes(std::u16string_view text, TextEncoding encoding);
+#include "base/byte_order.h"
 
 // `text` in UTF-16, or nothing when it has no such form (it is not UTF-8).
 std::optional<std::u16string> SystemTextToUtf16(std::string_view text);

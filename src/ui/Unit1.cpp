@@ -2,9 +2,10 @@
 
 #include "association/association.h"
 #include "association/client_path.h"
+#include "base/text.h"
 #include "platform/errorbox.h"
 #include "platform/process.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 
 TForm1* Form1 = nullptr;
 
@@ -50,7 +51,7 @@ TForm1::TForm1() : TForm("KOVRA Konfiguration", kClientWidth, kClientHeight), op
 TForm1::~TForm1() = default;
 
 void TForm1::Button1Click() {
-  OpenDialog1->InitialDir = DirectoryPart(Edit1->Text());
+  OpenDialog1->InitialDir = DirectoryPart(Edit1->Text(), kPathDelimiters);
   if (OpenDialog1->Execute()) Edit1->SetText(OpenDialog1->FileName);
 }
 
@@ -67,7 +68,7 @@ void TForm1::Button2Click() {
   const std::string path = Edit1->Text();
   if (SetAxaptaSti(path)) {
     const std::string note = ClientFolderNote(path);
-    if (!note.empty()) ShowErrorBox(ApplicationTitle(ModuleFileName()), note);
+    if (!note.empty()) ShowErrorBox(ApplicationTitle(ModuleFileName(), kPathDelimiters), note);
   } else if (!IsStorableClientPath(path)) {
     return;
   }

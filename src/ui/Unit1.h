@@ -3,7 +3,7 @@
 #ifndef KOVRA_UI_UNIT1_H_
 #define KOVRA_UI_UNIT1_H_
 
-#include "platform/application.h"
+#include "ui/application.h"
 
 class TForm1 : public TForm {
  public:

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "../helpers/classes_root.h"
-#include "platform/exception.h"
-#include "platform/posix/regfile.h"
+#include "base/exception.h"
+#include "platform/posix/regfile/regfile.h"
 #include "program.h"
 
 using namespace std::string_literals;

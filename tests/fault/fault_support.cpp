@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/exception.h"
-#include "platform/posix/regfile.h"
+#include "base/exception.h"
+#include "platform/posix/regfile/regfile.h"
 #include "transaction.h"
 
 pid_t StartFaultTool(const Sandbox& box, const std::vector<std::string>& arguments) {

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "association/association.h"
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/registry.h"
 #include "transaction.h"
 

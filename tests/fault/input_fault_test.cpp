@@ -20,10 +20,11 @@
 #include <vector>
 
 #include "association/client_path.h"
+#include "base/text.h"
 #include "fault_support.h"
 #include "launch/rewrite.h"
 #include "platform/posix/fd.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "rewrite_reference.h"
 
 using namespace std::string_literals;
@@ -34,7 +35,7 @@ const std::string kHeading = "kovra_config: Fejl - StartAxapta\n";
 const std::string kPlaceholderText(kPlaceholder);
 
 std::string CopyPath(const Sandbox& box, const std::string& config) {
-  return box.temp_dir() + "/AxaptaStart." + FileNamePart(config);
+  return box.temp_dir() + "/AxaptaStart." + FileNamePart(config, "/");
 }
 
 // A sandbox whose registered client is at <sandbox>/Axapta Client/Bin/ax32.

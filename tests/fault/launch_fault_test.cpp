@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "association/client_path.h"
+#include "base/text.h"
 #include "fault_support.h"
 #include "launch/rewrite.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "rewrite_reference.h"
 
 using namespace std::string_literals;

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/posix/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 
 extern char** environ;
 

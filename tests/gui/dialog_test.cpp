@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desktop.h"
-#include "platform/posix/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 
 using namespace std::string_literals;
 

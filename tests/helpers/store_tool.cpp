@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/registry.h"
 
 namespace {

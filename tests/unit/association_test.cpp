@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 #include "platform/process.h"
 #include "registration.h"
 #include "stderr_capture.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/command_line_rule.h"
+
 using Args = std::vector<std::string>;
 
 TEST(SplitCommandLine, FollowsTheProgramsOwnRule) {

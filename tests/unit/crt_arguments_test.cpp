@@ -1,4 +1,4 @@
-#include "platform/crt_arguments.h"
+#include "base/crt_arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 
 // Parses only the key at `path` of `text`, held in an allocation of exactly
 // its size, so that a read past its end shows under AddressSanitizer.

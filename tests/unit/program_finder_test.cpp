@@ -1,4 +1,4 @@
-#include "platform/program_finder.h"
+#include "base/program_finder.h"
 
 #include <gtest/gtest.h>
 

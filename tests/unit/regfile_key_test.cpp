@@ -4,7 +4,7 @@
 #include <string>
 
 #include "one_key_read.h"
-#include "platform/posix/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 
 TEST(RegFile, OneKeyReadKeepsThatKeyAsTheWholeReadHasIt) {
   const std::string text =

@@ -1,11 +1,11 @@
-#include "platform/posix/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "base/exception.h"
 #include "one_key_read.h"
-#include "platform/exception.h"
 
 using namespace std::string_literals;
 

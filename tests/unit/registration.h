@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/posix/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 #include "temp_folder.h"
 
 // A value of the store, as raw data ("<missing>" when absent).

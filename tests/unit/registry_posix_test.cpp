@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "platform/exception.h"
-#include "platform/posix/regfile.h"
+#include "base/exception.h"
+#include "platform/posix/regfile/regfile.h"
 #include "platform/registry.h"
 #include "temp_folder.h"
 

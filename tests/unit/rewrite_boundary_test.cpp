@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "launch/launch.h"
 #include "launch/rewrite.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "rewrite_reference.h"
 #include "temp_folder.h"
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "launch/rewrite.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "rewrite_reference.h"
 
 using namespace std::string_literals;

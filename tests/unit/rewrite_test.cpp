@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text.h"
+#include "base/text.h"
+#include "platform/system_text.h"
 #include "rewrite_reference.h"
 
 using namespace std::string_literals;

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/exception.h"
+#include "base/text.h"
 #include "launch/launch.h"
 #include "launch/rewrite.h"
-#include "platform/exception.h"
-#include "platform/text.h"
 #include "rewrite_reference.h"
 #include "temp_folder.h"
 

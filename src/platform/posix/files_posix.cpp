@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/posix/fd.h"
 #include "platform/posix/posix_error.h"
 #include "platform/posix/unfinished_file.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 
 // Measured: 1 MiB pieces made a native launch 1.2 times slower than 64 KiB.
 const size_t kFilePieceSize = 64 * 1024;
@@ -95,7 +96,7 @@ OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, {}, Scope
       throw FailureWithReason("Cannot create file %s", name, "it belongs to another user");
     }
   }
-  std::string folder = DirectoryPart(name);
+  std::string folder = DirectoryPart(name, kPathDelimiters);
   if (folder.empty()) folder = "./";
   impl_->fd = ScopedFd(impl_->temp.Create(folder + ".kovra-XXXXXX"));
   if (!impl_->fd.valid()) throw PosixError("Cannot create file %s", name, errno);

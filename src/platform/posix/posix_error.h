@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 
 // Returns the system's reason for `error` ("Permission denied"), for a caller
 // that reports the reason on its own.

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt_arguments.h"
-#include "platform/exception.h"
+#include "base/crt_arguments.h"
+#include "base/exception.h"
+#include "base/program_finder.h"
 #include "platform/posix/posix_error.h"
 #include "platform/process.h"
-#include "platform/program_finder.h"
 
 extern char** environ;
 

@@ -35,10 +35,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/posix/fd.h"
 #include "platform/posix/posix_error.h"
-#include "platform/posix/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 #include "platform/posix/store_files.h"
 #include "platform/posix/unfinished_file.h"
 #include "platform/registry.h"

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/posix/fd.h"
 #include "platform/posix/posix_error.h"
 #include "platform/tempdir.h"

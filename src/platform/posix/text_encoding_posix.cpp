@@ -1,7 +1,7 @@
 #include <cstdint>
 
+#include "base/utf8.h"
 #include "platform/text_encoding.h"
-#include "platform/utf8.h"
 
 namespace {
 

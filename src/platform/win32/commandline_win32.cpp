@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_line_rule.h"
 #include "platform/commandline.h"
 #include "platform/win32/wide.h"
 

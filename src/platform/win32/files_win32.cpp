@@ -1,8 +1,9 @@
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "base/text.h"
 #include "platform/files.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_error.h"

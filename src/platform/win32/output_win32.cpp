@@ -1,8 +1,9 @@
 #include <string>
 
+#include "base/text.h"
 #include "platform/output.h"
 #include "platform/process.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32.h"
 #include "platform/win32/window_station_win32.h"
@@ -80,7 +81,7 @@ void ShowText(const std::string& text, TextKind kind) {
     return;
   }
   if (kind == TextKind::kReport && WriteToConsole(lines)) return;
-  const std::string caption = ApplicationTitle(ModuleFileName());
+  const std::string caption = ApplicationTitle(ModuleFileName(), kPathDelimiters);
   std::string station;
   if (!WindowStationIsVisible(&station)) {
     WriteToEventLog(kind == TextKind::kUsageError ? EventKind::kError : EventKind::kWarning,

@@ -1,10 +1,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
+#include "base/program_finder.h"
+#include "base/text.h"
 #include "platform/process.h"
-#include "platform/program_finder.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_error.h"
 

@@ -3,7 +3,7 @@
 // reading works for a user who may not write the classes root.
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/registry.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/tempdir.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32.h"

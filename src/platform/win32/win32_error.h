@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/exception.h"
+#include "base/exception.h"
 #include "platform/win32/win32.h"
 
 // Returns the system's message for `code` (FormatMessageW) without its line

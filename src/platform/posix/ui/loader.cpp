@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/text.h"
 #include "platform/forms.h"
 #include "platform/posix/ui/module.h"
 #include "platform/process.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const UiModule* TryLoad(const std::string& path, std::string* error) {
 }
 
 const UiModule* Load(std::string* why_not) {
-  const std::string dir = DirectoryPart(ModuleFileName());
+  const std::string dir = DirectoryPart(ModuleFileName(), kPathDelimiters);
   if (dir.empty()) {
     *why_not = "the program's own folder is unknown";
     return nullptr;

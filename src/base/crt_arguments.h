@@ -2,8 +2,8 @@
 // arguments, and a quoting that survives them. They are pure text, and every
 // build shares them: the native program splits a client's arguments by them,
 // and the launch quotes the copy's path for them.
-#ifndef KOVRA_PLATFORM_CRT_ARGUMENTS_H_
-#define KOVRA_PLATFORM_CRT_ARGUMENTS_H_
+#ifndef KOVRA_BASE_CRT_ARGUMENTS_H_
+#define KOVRA_BASE_CRT_ARGUMENTS_H_
 
 #include <string>
 #include <string_view>
@@ -23,4 +23,4 @@ std::vector<std::string> SplitCrtArguments(std::string_view line);
 // quote on each side.
 std::string QuoteArgument(std::string_view argument);
 
-#endif  // KOVRA_PLATFORM_CRT_ARGUMENTS_H_
+#endif  // KOVRA_BASE_CRT_ARGUMENTS_H_

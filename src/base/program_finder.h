@@ -2,8 +2,8 @@
 // program that a stored client path names. The rule is pure: each platform
 // gives it only its own file tests, switch marks, folder separators and
 // full-path test.
-#ifndef KOVRA_PLATFORM_PROGRAM_FINDER_H_
-#define KOVRA_PLATFORM_PROGRAM_FINDER_H_
+#ifndef KOVRA_BASE_PROGRAM_FINDER_H_
+#define KOVRA_BASE_PROGRAM_FINDER_H_
 
 #include <functional>
 #include <optional>
@@ -86,4 +86,4 @@ std::string WhyWindowsCannotRun(std::string_view program);
 bool IsFullPosixPath(std::string_view path);
 bool IsFullWindowsPath(std::string_view path);
 
-#endif  // KOVRA_PLATFORM_PROGRAM_FINDER_H_
+#endif  // KOVRA_BASE_PROGRAM_FINDER_H_

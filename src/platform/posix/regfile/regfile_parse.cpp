@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/exception.h"
-#include "platform/posix/codepage.h"
-#include "platform/posix/regfile.h"
-#include "platform/posix/regfile_syntax.h"
-#include "platform/text.h"
-#include "platform/text_encoding.h"
+#include "base/byte_order.h"
+#include "base/exception.h"
+#include "base/text.h"
+#include "platform/posix/regfile/codepage.h"
+#include "platform/posix/regfile/regfile.h"
+#include "platform/posix/regfile/regfile_syntax.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/text_encoding.h"
+#include "base/byte_order.h"
 
 std::optional<TextEncoding> EncodingOfStart(std::string_view start, bool complete) {
   for (const TextEncoding encoding :

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/system_text.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32.h"
 

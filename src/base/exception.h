@@ -2,8 +2,8 @@
 // own English messages ("Cannot open file %s", "Invalid data type for '%s'");
 // each operation that reports failures catches it at its own boundary and
 // reports the message.
-#ifndef KOVRA_PLATFORM_EXCEPTION_H_
-#define KOVRA_PLATFORM_EXCEPTION_H_
+#ifndef KOVRA_BASE_EXCEPTION_H_
+#define KOVRA_BASE_EXCEPTION_H_
 
 #include <string>
 #include <utility>
@@ -29,4 +29,4 @@ std::string FormatMessage1(const char* format, const std::string& argument);
 Exception FailureWithReason(const char* format, const std::string& subject,
                             const std::string& reason);
 
-#endif  // KOVRA_PLATFORM_EXCEPTION_H_
+#endif  // KOVRA_BASE_EXCEPTION_H_

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/posix/regfile.h"
-#include "platform/posix/regfile_syntax.h"
+#include "platform/posix/regfile/regfile.h"
+#include "platform/posix/regfile/regfile_syntax.h"
 
 namespace {
 

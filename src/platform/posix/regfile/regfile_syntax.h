@@ -1,14 +1,14 @@
 // The parse, the format and the keys of the native registry store share what
 // this file holds: the root key, the headers that a store file may start with
 // and the encodings each one sets, and the normal form of a key path.
-#ifndef KOVRA_PLATFORM_POSIX_REGFILE_SYNTAX_H_
-#define KOVRA_PLATFORM_POSIX_REGFILE_SYNTAX_H_
+#ifndef KOVRA_PLATFORM_POSIX_REGFILE_REGFILE_SYNTAX_H_
+#define KOVRA_PLATFORM_POSIX_REGFILE_REGFILE_SYNTAX_H_
 
 #include <algorithm>
 #include <iterator>
 #include <string_view>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 inline constexpr std::string_view kRoot = "HKEY_CLASSES_ROOT";
 
@@ -48,4 +48,4 @@ inline std::string_view NormalKeyPath(std::string_view path) {
   return path;
 }
 
-#endif  // KOVRA_PLATFORM_POSIX_REGFILE_SYNTAX_H_
+#endif  // KOVRA_PLATFORM_POSIX_REGFILE_REGFILE_SYNTAX_H_

@@ -1,4 +1,4 @@
-#include "platform/posix/regfile_index.h"
+#include "platform/posix/regfile/regfile_index.h"
 
 #include <algorithm>
 

@@ -1,25 +1,11 @@
 // Pure text and path helpers that every build shares. Text is UTF-8 on both
 // builds. Nothing here converts character sets.
-#ifndef KOVRA_PLATFORM_TEXT_H_
-#define KOVRA_PLATFORM_TEXT_H_
+#ifndef KOVRA_BASE_TEXT_H_
+#define KOVRA_BASE_TEXT_H_
 
 #include <string>
 #include <string_view>
 
-// The characters that end a directory part on this platform: backslash and
-// colon on Windows, '/' on Linux.
-extern const std::string_view kPathDelimiters;
-// Every character at which the platform's file services end a folder in a
-// name: the delimiters, and on Windows '/' as well (C:/work/Prod.kovra). The
-// launch takes the copy's name from the file's name by these.
-extern const std::string_view kFileNameSeparators;
-// The separator appended to a directory: '\' on Windows, '/' on Linux.
-extern const char kPathDelimiter;
-
-// The upper-case mapping of a single-byte file's text, one entry per byte
-// value. On Windows it is CharUpperBuffW's mapping of the ANSI code page's
-// bytes; on Linux it maps the ASCII letters alone.
-const unsigned char* AnsiUpperCaseTable();
 // The upper-case mapping of the ASCII letters alone, one entry per byte
 // value. The rewrite of Unicode text uses it, because the ANSI mapping does
 // not fit Unicode's characters.
@@ -45,15 +31,14 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Drops every leading and trailing blank.
 std::string Trim(std::string_view text);
 
-// Everything up to and including the last delimiter, or "" when there is none.
-std::string DirectoryPart(std::string_view path, std::string_view delimiters = kPathDelimiters);
-// Everything after the last delimiter, or the whole text when there is none.
-std::string FileNamePart(std::string_view path, std::string_view delimiters = kPathDelimiters);
+// Everything up to and including the last of `delimiters`, or "" when there is none.
+std::string DirectoryPart(std::string_view path, std::string_view delimiters);
+// Everything after the last of `delimiters`, or the whole text when there is none.
+std::string FileNamePart(std::string_view path, std::string_view delimiters);
 
 // The application's title: the executable's file name up to its first dot,
 // every letter after the first in lower case ("KOVRA_Config.exe" gives
 // "Kovra_config").
-std::string ApplicationTitle(std::string_view executable_path,
-                             std::string_view delimiters = kPathDelimiters);
+std::string ApplicationTitle(std::string_view executable_path, std::string_view delimiters);
 
-#endif  // KOVRA_PLATFORM_TEXT_H_
+#endif  // KOVRA_BASE_TEXT_H_

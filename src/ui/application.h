@@ -2,8 +2,8 @@
 // code sees them. They have the VCL's shape: the entry initialises the
 // application, creates the main form and runs it. Every build shares this
 // code; each platform supplies only the toolkit of platform/forms.h.
-#ifndef KOVRA_PLATFORM_APPLICATION_H_
-#define KOVRA_PLATFORM_APPLICATION_H_
+#ifndef KOVRA_UI_APPLICATION_H_
+#define KOVRA_UI_APPLICATION_H_
 
 #include <functional>
 #include <memory>
@@ -95,4 +95,4 @@ class TApplication {
 // The one application object.
 extern TApplication* const Application;
 
-#endif  // KOVRA_PLATFORM_APPLICATION_H_
+#endif  // KOVRA_UI_APPLICATION_H_

@@ -1,9 +1,9 @@
-#include "platform/program_finder.h"
+#include "base/program_finder.h"
 
 #include <cctype>
 #include <string>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/posix/regfile.h"
-#include "platform/posix/regfile_syntax.h"
-#include "platform/text.h"
+#include "base/text.h"
+#include "platform/posix/regfile/regfile.h"
+#include "platform/posix/regfile/regfile_syntax.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The one reading of UTF-8 that the Linux build's conversions share.
-#ifndef KOVRA_PLATFORM_UTF8_H_
-#define KOVRA_PLATFORM_UTF8_H_
+#ifndef KOVRA_BASE_UTF8_H_
+#define KOVRA_BASE_UTF8_H_
 
 #include <cstddef>
 #include <optional>
@@ -42,4 +42,4 @@ inline std::optional<char32_t> NextUtf8(std::string_view text, size_t& at) {
   return point;
 }
 
-#endif  // KOVRA_PLATFORM_UTF8_H_
+#endif  // KOVRA_BASE_UTF8_H_

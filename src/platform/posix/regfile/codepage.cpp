@@ -1,9 +1,9 @@
-#include "platform/posix/codepage.h"
+#include "platform/posix/regfile/codepage.h"
 
 #include <cstdio>
 #include <optional>
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Windows-1252, the single-byte code page of the native registry store (what
 // the Windows build reads from the same registry on a Western-European
 // system), and the conversion of UTF-16 LE and UTF-8 text into it.
-#ifndef KOVRA_PLATFORM_POSIX_CODEPAGE_H_
-#define KOVRA_PLATFORM_POSIX_CODEPAGE_H_
+#ifndef KOVRA_PLATFORM_POSIX_REGFILE_CODEPAGE_H_
+#define KOVRA_PLATFORM_POSIX_REGFILE_CODEPAGE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -31,4 +31,4 @@ class Recoder {
   size_t lines_ = 0;
 };
 
-#endif  // KOVRA_PLATFORM_POSIX_CODEPAGE_H_
+#endif  // KOVRA_PLATFORM_POSIX_REGFILE_CODEPAGE_H_

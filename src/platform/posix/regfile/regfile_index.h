@@ -1,15 +1,15 @@
 // The index that finds a name in the native registry store: a key's path
 // among the store's keys, a value's name among a key's values. Names compare
 // without regard to ASCII case.
-#ifndef KOVRA_PLATFORM_POSIX_REGFILE_INDEX_H_
-#define KOVRA_PLATFORM_POSIX_REGFILE_INDEX_H_
+#ifndef KOVRA_PLATFORM_POSIX_REGFILE_REGFILE_INDEX_H_
+#define KOVRA_PLATFORM_POSIX_REGFILE_REGFILE_INDEX_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 // The names' hash, the same for names that differ only in ASCII case.
 size_t NameHash(std::string_view name);
@@ -63,4 +63,4 @@ class NameIndex {
   std::vector<size_t> hashes_;  // each name's hash, in the list's order
 };
 
-#endif  // KOVRA_PLATFORM_POSIX_REGFILE_INDEX_H_
+#endif  // KOVRA_PLATFORM_POSIX_REGFILE_REGFILE_INDEX_H_

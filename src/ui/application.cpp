@@ -1,9 +1,10 @@
-#include "platform/application.h"
+#include "ui/application.h"
 
 #include <cstdio>
 
+#include "base/text.h"
 #include "platform/process.h"
-#include "platform/text.h"
+#include "platform/system_text.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void TApplication::Initialize() {
   toolkit_ = OpenToolkit(&why_not);
   if (toolkit_ == nullptr) {
     std::fprintf(stderr, "%s: the configuration dialog cannot be shown: %s\n",
-                 ApplicationTitle(ModuleFileName()).c_str(), why_not.c_str());
+                 ApplicationTitle(ModuleFileName(), kPathDelimiters).c_str(), why_not.c_str());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/crt_arguments.h"
+#include "base/crt_arguments.h"
 
 std::vector<std::string> SplitCrtArguments(std::string_view line) {
   std::vector<std::string> arguments;

@@ -1,4 +1,4 @@
-#include "platform/exception.h"
+#include "base/exception.h"
 
 std::string FormatMessage1(const char* format, const std::string& argument) {
   std::string message(format);

@@ -1,4 +1,5 @@
-#include "platform/text.h"
+#include "base/text.h"
+#include "platform/system_text.h"
 
 const std::string_view kPathDelimiters = "/";
 const char kPathDelimiter = '/';

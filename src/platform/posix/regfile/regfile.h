@@ -28,8 +28,8 @@
 // regfile_parse.cpp reads the text, regfile_format.cpp writes it, and
 // regfile_store.cpp keeps the keys and values in memory. The table of
 // headers in regfile_syntax.h decides the encodings of each file.
-#ifndef KOVRA_PLATFORM_POSIX_REGFILE_H_
-#define KOVRA_PLATFORM_POSIX_REGFILE_H_
+#ifndef KOVRA_PLATFORM_POSIX_REGFILE_REGFILE_H_
+#define KOVRA_PLATFORM_POSIX_REGFILE_REGFILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +37,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/regfile_index.h"
+#include "platform/posix/regfile/regfile_index.h"
 
 inline constexpr uint32_t kRegNone = 0;
 inline constexpr uint32_t kRegSz = 1;
@@ -119,4 +119,4 @@ RegStore ParseRegFileKey(std::string_view text, std::string_view path,
 // and comments.
 std::string FormatRegFile(const RegStore& store);
 
-#endif  // KOVRA_PLATFORM_POSIX_REGFILE_H_
+#endif  // KOVRA_PLATFORM_POSIX_REGFILE_REGFILE_H_
