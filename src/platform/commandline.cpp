@@ -2,7 +2,7 @@
 
 namespace {
 
-// Holds the arguments that CaptureCommandLine took, argument 0 included.
+// What CaptureCommandLine took, argument 0 included.
 std::vector<std::string>& Arguments() {
   static std::vector<std::string> arguments;
   return arguments;

@@ -5,14 +5,12 @@
 
 #include <string>
 
-// Shows `text` unchanged under `caption` and waits until the user presses
-// OK. Where nobody can see a window, the report goes elsewhere and nothing
-// waits:
-// - On Windows the box is MessageBoxW, with a line that is too wide for
-//   the screen broken after a separator. When the program's window station is
-//   not visible (a service, an installer's deferred action), the report goes
-//   to the Application event log instead, as one error entry
-//   "caption: text".
+// Shows `text` under `caption` and waits until the user presses OK. Where
+// nobody can see a window, the report goes elsewhere and nothing waits:
+// - On Windows a line too wide for the screen is broken after a separator.
+//   When the window station is not visible (a service, an installer's
+//   deferred action), the report goes to the Application event log as one
+//   error entry "caption: text".
 // - On Linux the ui module shows the box. Without a display, or when the
 //   module or the display fails, the report goes to standard error as
 //   "caption: text" and a line end, each CR LF of the text made LF.
@@ -26,8 +24,8 @@ void ReportError(const std::string& operation, const std::string& message);
 // the message of an Exception or a standard exception, "Out of memory" for a
 // failed allocation. It throws nothing: when the report itself cannot be
 // made (memory has run out for it too), a fixed line goes to standard error.
-// Only for a catch block at a boundary that nothing may cross: the entry
-// point, a window's or a toolkit's callback.
+// Only for a catch block at a boundary that no exception may cross (the
+// entry point, a toolkit's callback).
 void ReportCurrentException(const char* operation) noexcept;
 
 // Sets memory aside so that running out of it can still be reported: the

@@ -35,9 +35,9 @@
 // - Close() closes the form; called from a click handler, the form goes once
 //   the handler has returned. When the form that Run() was given closes, Run()
 //   returns.
-// - Texts (captions, the edit's text) are bytes, passed to the platform's
-//   window functions unconverted (the ...A functions on Windows). An edit's
-//   text has no length limit of its own.
+// - Texts (captions, the edit's text) are the program's UTF-8, converted for
+//   the window functions (the ...W functions on Windows). An edit's text has
+//   no length limit of its own.
 //
 // The file-open dialog (Toolkit::ExecuteOpenDialog)
 // - Modal over the form it is given, which owns it (not whichever window

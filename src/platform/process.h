@@ -8,8 +8,7 @@
 #include "base/program_finder.h"
 
 // The running executable's full path, or "" when the system cannot give it
-// whole. Windows asks GetModuleFileNameW with a buffer that grows; Linux
-// reads /proc/self/exe.
+// whole.
 std::string ModuleFileName();
 
 // Finds the program that a stored client path names, or says why there is
@@ -22,8 +21,7 @@ ProgramSearch FindProgram(const std::string& stored);
 // on Linux a regular file with the run bit for this user, and an ELF file or
 // a script with "#!" ("Permission denied", "Exec format error"); on Windows a
 // file that is no device name (NUL, CON, COM1... in any folder) and that the
-// loader takes (.exe, .com). The launch checks it before it writes anything,
-// and /status says it.
+// loader takes (.exe, .com).
 std::string WhyCannotRun(const std::string& program);
 
 // Whether the program part of a stored client path is a full path on this

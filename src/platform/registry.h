@@ -1,6 +1,5 @@
-// HKEY_CLASSES_ROOT through a registry object, as the association store uses
-// it. Each operation creates one object at its start and releases it at its
-// end.
+// HKEY_CLASSES_ROOT through a registry object, made for one operation and
+// released at its end.
 #ifndef KOVRA_PLATFORM_REGISTRY_H_
 #define KOVRA_PLATFORM_REGISTRY_H_
 
@@ -19,16 +18,15 @@ class Registry {
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;
 
-  // Opens the key at `path` and makes it the current key, closing the one
-  // before. `path` starts at the root with a backslash. Without `create` it
-  // returns false only when the key is not there; a key that is there but
-  // cannot be opened (access denied, out of memory), or a store that cannot
-  // be read, throws Exception ("Cannot open key %s: <why>", or the store's
-  // own failure), so that no caller takes a failure for a missing key. With
-  // `create`, a missing key and its missing parents are created, and it
-  // returns false when the key cannot be opened or created with the object's
-  // access, with the reason in OpenKeyFailure; the native store throws when
-  // the store itself cannot be read or is locked.
+  // Opens the key at `path` (from the root, with a leading backslash) as the
+  // current key, closing the one before. Without `create` it returns false
+  // only when the key is not there; a key that cannot be opened (access
+  // denied, out of memory) or a store that cannot be read throws Exception
+  // ("Cannot open key %s: <why>", or the store's own failure), so that a
+  // failure is never taken for a missing key. With `create`, the key and its
+  // missing parents are created; false when that cannot be done with the
+  // object's access, with the reason in OpenKeyFailure. The native store
+  // throws when the store itself cannot be read or is locked.
   bool OpenKey(const std::string& path, bool create);
 
   // Why the last OpenKey(path, true) returned false, in the system's words
@@ -51,9 +49,8 @@ class Registry {
   // Closes the current key, if any.
   void CloseKey();
 
-  // The removals, for an object of write access. Each throws Exception
-  // with the system's reason when the removal is refused; what is not there
-  // is no failure.
+  // The removals, for an object of write access. Each throws Exception with
+  // the system's reason when refused; what is not there is no failure.
 
   // Removes the named value of the current key ("" names the default
   // value). Throws "Failed to delete data for '%s': <reason>".

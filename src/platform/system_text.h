@@ -9,8 +9,7 @@
 // colon on Windows, '/' on Linux.
 extern const std::string_view kPathDelimiters;
 // Every character at which the platform's file services end a folder in a
-// name: the delimiters, and on Windows '/' as well (C:/work/Prod.kovra). The
-// launch takes the copy's name from the file's name by these.
+// name: the delimiters, and on Windows '/' as well (C:/work/Prod.kovra).
 extern const std::string_view kFileNameSeparators;
 // The separator appended to a directory: '\' on Windows, '/' on Linux.
 extern const char kPathDelimiter;

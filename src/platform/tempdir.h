@@ -26,8 +26,7 @@ std::string PlatformTempPath();
 // folder in /tmp, by the rule above, so nobody can block a name for others.
 std::string PlatformTempPathFor(const std::string& file_name);
 
-// The temporary folder that a launch would write its copy to, for the status
-// report.
+// The temporary folder that a launch would write its copy to.
 struct TempFolderPlan {
   std::string path;     // the folder a launch would use, or "" when there is none
   bool exists = false;  // it is there now, as a folder
