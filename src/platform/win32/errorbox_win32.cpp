@@ -91,7 +91,6 @@ std::wstring FittedToScreen(const std::wstring& text) {
 
 // No owner window: the system centres the box on the screen. Task-modal, so
 // that the program's own windows wait for it. No icon flag, so no icon.
-// Where no user can see a box, the report goes to the event log instead.
 void ShowErrorBox(const std::string& caption, const std::string& text) {
   std::string station;
   if (!WindowStationIsVisible(&station)) {

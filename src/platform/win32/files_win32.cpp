@@ -34,10 +34,9 @@ struct InputFile::Impl {
   long long read = 0;
 };
 
-// Others may go on reading the file while it is read, but not write it, so
-// a file that another program holds open for writing fails with a sharing
-// violation. A folder cannot be opened this way (that needs backup
-// semantics), so it fails with the system's "Access is denied.".
+// FILE_SHARE_READ alone: a file that another program holds open for writing
+// fails with a sharing violation. A folder needs backup semantics to open, so
+// it fails with the system's "Access is denied.".
 InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedHandle()}) {
   impl_->handle = ScopedHandle(CreateFileW(FileCallPath(name).c_str(), GENERIC_READ,
                                            FILE_SHARE_READ, /*lpSecurityAttributes=*/nullptr,
@@ -55,9 +54,9 @@ InputFile::InputFile(const std::string& name) : impl_(new Impl{name, ScopedHandl
 
 InputFile::~InputFile() = default;
 
-// A file that ends before the size it had when it was opened was cut while
-// it was read (by a program that held it before this one opened it, or on a
-// network share): a copy of it would be a fragment.
+// A file that ends before its size at open was cut while it was read (by a
+// program that held it open before, or on a network share): a copy of it
+// would be a fragment.
 size_t InputFile::Read(char* buffer, size_t size) {
   DWORD read = 0;
   const DWORD wanted = static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk);
@@ -100,10 +99,8 @@ struct OutputFile::Impl {
   bool committed = false;
 };
 
-// The copy is written under a private name beside its final one, shared
-// with nobody while it is written, and moved into place when whole: a write
-// that fails (a full disk) leaves the old copy as it was and nothing of the
-// new one.
+// Beside the target, so that the move is a rename on one volume; a write that
+// fails (a full disk) leaves the old copy as it was.
 OutputFile::OutputFile(const std::string& name) : impl_(new Impl{name, "", ScopedHandle()}) {
   DWORD error = ERROR_FILE_EXISTS;
   for (int i = 0; i < kPrivateNameTries && error == ERROR_FILE_EXISTS; ++i) {
@@ -145,8 +142,6 @@ void OutputFile::Write(const char* data, size_t size) {
   }
 }
 
-// The old copy is replaced. Where a running client holds it, the copy goes
-// to the first fresh name beside it that is free or can be replaced.
 std::string OutputFile::Commit() {
   if (!impl_->handle.Close()) {
     throw WindowsError("Cannot write file %s", impl_->name, GetLastError());

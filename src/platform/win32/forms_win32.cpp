@@ -305,10 +305,9 @@ void Win32Form::OnCommand(int id, int code) {
   buttons_[static_cast<size_t>(index)]->Click();
 }
 
-// In a dialog, Enter presses the push button that has the focus: the dialog
-// manager makes it the default one while it has the focus. The form's
-// buttons are never default ones, so the press is made here, as the button's
-// click, once for each press of the key (not again while it repeats).
+// The dialog manager presses a focused button on Enter only by making it the
+// default one, which the form's buttons never are: the press is made here,
+// once per press of the key (not again while it repeats).
 void Win32Form::PressOnEnter(const MSG& message) {
   if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return;
   if ((HIWORD(message.lParam) & KF_REPEAT) != 0) return;
@@ -346,10 +345,9 @@ std::wstring SystemFilter(const std::string& filter) {
   return result;
 }
 
-// Enter and Escape on the form or one of its controls. They are kept from
-// the dialog manager, which would send IDOK and IDCANCEL for them, and the
-// form has neither a default nor a cancel button; Enter on a button presses
-// that button (Win32Form::PressOnEnter).
+// Enter and Escape on the form or one of its controls, kept from the dialog
+// manager, which would send IDOK and IDCANCEL for them: the form has neither
+// a default nor a cancel button.
 bool IsEnterOrEscapeOn(HWND form, const MSG& message) {
   switch (message.message) {
     case WM_KEYDOWN:
@@ -389,8 +387,6 @@ class Win32Toolkit : public Toolkit {
         form.PressOnEnter(message);
         continue;
       }
-      // The dialog manager's keyboard: Tab and Shift+Tab through the
-      // controls, Space on a button.
       if (!form.closed() && IsDialogMessageW(form.hwnd(), &message)) continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);

@@ -128,7 +128,7 @@ void StartProgram(const ProgramAndArguments& program, int show_state) {
     const DWORD error = GetLastError();
     throw WindowsError("Cannot start program %s", program.program, error, FirstInsert::kSubject);
   }
-  // The program does not wait for the client, which runs on its own.
+  // The client runs on its own; nothing waits for it.
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }

@@ -1,6 +1,6 @@
-// This file reaches HKEY_CLASSES_ROOT through advapi32. Keys are opened with no
-// more rights than the object's access needs: a reader gets KEY_READ, so
-// reading works for a user who may not write the classes root.
+// HKEY_CLASSES_ROOT through advapi32. Keys are opened with no more rights
+// than the object's access needs: a reader gets KEY_READ, so reading works
+// for a user who may not write the classes root.
 #include <string>
 
 #include "base/exception.h"
@@ -25,7 +25,7 @@ REGSAM RightsFor(RegistryAccess access) {
 struct Registry::Impl {
   RegistryAccess access;
   HKEY current = nullptr;
-  std::string open_failure;  // This says why the last OpenKey failed.
+  std::string open_failure;  // why the last OpenKey(path, true) failed
 };
 
 Registry::Registry(RegistryAccess access) : impl_(new Impl{access, nullptr, {}}) {}
@@ -96,7 +96,6 @@ std::string Registry::ReadString(const std::string& name) {
   return Utf8(data.substr(0, data.find(L'\0')));
 }
 
-// REG_SZ, as before: the text in UTF-16 with its terminating NUL.
 void Registry::WriteString(const std::string& name, const std::string& text) {
   const std::string failed = "Failed to set data for '" + name + "'";
   if (impl_->current == nullptr) throw Exception(failed);
@@ -115,7 +114,6 @@ void Registry::CloseKey() {
   impl_->current = nullptr;
 }
 
-// The removals. What is not there is no failure.
 namespace {
 
 bool Removed(LONG result) { return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND; }

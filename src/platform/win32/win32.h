@@ -1,7 +1,6 @@
 // The Win32 headers as the Windows implementations include them: windows.h
-// in its wide form, without the min and max macros and without the rarely used parts that slow
-// the build, then the headers that need it first (common controls, common
-// dialogs, the shell).
+// in its wide form, without min and max and the rarely used parts, then the
+// headers that need it first (common controls, common dialogs, the shell).
 #ifndef KOVRA_PLATFORM_WIN32_WIN32_H_
 #define KOVRA_PLATFORM_WIN32_WIN32_H_
 

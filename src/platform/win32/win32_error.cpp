@@ -42,11 +42,10 @@ std::string FillInserts(const std::string& text, const std::string& subject) {
   return begin == std::string::npos ? "" : filled.substr(begin);
 }
 
-// Returns the system's message for `code` with "%1" filled by `subject`;
-// "%1" is dropped when `subject` is empty.
+// The system's message for `code` with "%1" filled by `subject`, or dropped
+// when `subject` is empty. English, as the rest of the error box is; the
+// user's own language only where the system has no English text.
 std::string ErrorText(DWORD code, const std::string& subject) {
-  // The services' messages in the error box are English; the user's own
-  // language is taken only where the system has no English text.
   wchar_t* text = nullptr;
   DWORD length = SystemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), &text);
   if (length == 0) length = SystemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), &text);

@@ -1,4 +1,4 @@
-// This header is the one place where a Win32 error code becomes text.
+// The one place where a Win32 error code becomes text.
 #ifndef KOVRA_PLATFORM_WIN32_WIN32_ERROR_H_
 #define KOVRA_PLATFORM_WIN32_WIN32_ERROR_H_
 
@@ -7,10 +7,9 @@
 #include "base/exception.h"
 #include "platform/win32/win32.h"
 
-// Returns the system's message for `code` (FormatMessageW) without its line
-// break, for a caller that reports the reason on its own. The message is
-// "error <code>" when the system has none. Its inserts ("%1" and the like)
-// are dropped.
+// The system's message for `code` (FormatMessageW) without its line break and
+// with its inserts ("%1" and the like) dropped; "error <code>" when the
+// system has none.
 std::string Win32ErrorText(DWORD code);
 
 // FirstInsert says what becomes of the "%1" in the system's message, as in
@@ -20,10 +19,9 @@ enum class FirstInsert {
   kSubject,  // The subject fills the insert.
 };
 
-// Returns the failure of a system call on `subject`: `format` with its "%s"
-// filled by `subject`, a colon and the system's message for `code`, as in
-// "Cannot open file C:\x.txt: Access is denied.". The message's other inserts
-// are dropped.
+// The failure of a system call on `subject`: `format` with its "%s" filled by
+// `subject`, a colon and the system's message for `code`, as in "Cannot open
+// file C:\x.txt: Access is denied.". The message's other inserts are dropped.
 Exception WindowsError(const char* format, const std::string& subject, DWORD code,
                        FirstInsert first_insert = FirstInsert::kDropped);
 
