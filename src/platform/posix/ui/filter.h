@@ -14,8 +14,7 @@
 // "Axapta [ax.exe] ({ax32.exe,ax32})". A program's name ("ax32.exe", in any
 // case) also matches the name without ".exe", which the same program has on
 // Linux; a pattern with wildcards stays as it is. A description without a
-// pattern is dropped. The chooser is made with this text; the toolkit then
-// shows each entry's description as it stands (FilterEntries).
+// pattern is dropped.
 std::string FltkFilter(std::string_view vcl_filter);
 
 // One entry of the filter: its description as Windows shows it, verbatim,
@@ -26,8 +25,8 @@ struct FilterEntry {
   std::string pattern;
 };
 
-// The entries of the VCL's notation, in order; a description without a
-// pattern is dropped, as in FltkFilter.
+// The entries of the VCL's notation, in order, for showing each description
+// as it stands; a description without a pattern is dropped.
 std::vector<FilterEntry> FilterEntries(std::string_view vcl_filter);
 
 #endif  // KOVRA_PLATFORM_POSIX_UI_FILTER_H_

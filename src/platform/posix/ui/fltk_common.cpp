@@ -20,13 +20,13 @@ void SetDefaultIcon() {
   Fl_Window::default_icon(&icon);
 }
 
-// Enter presses the push button that has the focus, as in a Windows dialog,
-// in every window of the program: the form, the file chooser and the error
-// box. FLTK presses a focused button on Space only, and leaves Enter to the
-// window, where the form has no button for it and the chooser presses its Åbn
-// even with the focus on Annuller. FLTK has no key filter of a window's own,
-// so this one sits in front of its event handling. Shift or Ctrl may be held
-// (Alt+Enter is another command on Windows); check boxes are no push buttons.
+// Enter presses the focused push button, as in a Windows dialog, in every
+// window of the program. FLTK presses a focused button on Space only and
+// leaves Enter to the window, where the form has no button for it and the
+// chooser presses its Åbn even with the focus on Annuller. FLTK has no key
+// filter per window, so this one sits in front of its event handling. Shift
+// or Ctrl may be held (Alt+Enter is another command on Windows); check boxes
+// are no push buttons.
 int PressFocusedButtonOnEnter(int event, Fl_Window* window) {
   if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
       !(Fl::event_state() & (FL_ALT | FL_META))) {

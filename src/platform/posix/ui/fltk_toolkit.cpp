@@ -1,6 +1,5 @@
-// This file builds the window services on FLTK: forms, their controls, the
-// message loop and the file-open dialog, as platform/forms.h asks of every
-// platform.
+// The window services on FLTK: forms, their controls, the message loop and
+// the file-open dialog, as platform/forms.h asks of every platform.
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
@@ -28,12 +27,10 @@ namespace {
 
 class FltkLabel : public TLabel {};
 
-// FieldInput is the form's single-line field. FLTK's input leaves Enter to its
-// window, which moves the focus on to a button, where the next Space presses
-// it; a path typed in two goes (Enter in the middle, then the rest, which may
-// begin with a space) would then be saved half. In a form's edit box Enter and
-// Escape press nothing and the focus and the caret stay, so here the field
-// keeps them to itself, with any modifier.
+// The form's single-line field keeps Enter and Escape, with any modifier, as
+// a Windows edit does. FLTK's input leaves Enter to its window, which moves
+// the focus on to a button, where the next Space presses it: a path typed in
+// two goes (Enter in the middle, then the rest from a space) would be saved half.
 class FieldInput : public Fl_Input {
  public:
   using Fl_Input::Fl_Input;
@@ -158,11 +155,9 @@ class FltkForm : public FormWindow {
     }
   }
 
-  // The window owns the widgets. It is declared first, so it is destroyed
-  // last.
+  // The window owns the widgets; declared first, it is destroyed last.
   Fl_Window window_;
-  // These are the window's widgets whose font is chosen when the form is
-  // shown.
+  // The window's widgets whose font is chosen when the form is shown.
   std::vector<PlainText*> texts_;
   std::vector<Fl_Input*> fields_;
   std::vector<std::pair<Fl_Button*, std::string>> button_captions_;
@@ -211,13 +206,12 @@ std::string LiteralMenuText(const std::string& text) {
   return out;
 }
 
-// OwnFilters shows the chooser's filters as Windows shows them. The chooser
-// adds "All Files" and "Custom Filter" to the filters it is given; the dialog
-// offers only its own. It shows each in its own notation, "Axapta [ax.exe]
-// ({ax32.exe,ax32})", cut off in its closed box; here each shows its
-// description as it stands. The chooser reads the pattern back from the text of
-// the filter picked, which now holds none, so the filter box gets a callback of
-// its own that filters the list by the entry's pattern.
+// The chooser's filters as Windows shows them: only the dialog's own (the
+// chooser adds "All Files" and "Custom Filter"), each by its description as
+// it stands rather than in the chooser's notation, "Axapta [ax.exe]
+// ({ax32.exe,ax32})", cut off in its closed box. The chooser reads the pattern
+// back from the picked text, which now holds none, so the box gets a callback
+// of its own that filters the list by the entry's pattern.
 class OwnFilters {
  public:
   OwnFilters(Fl_File_Chooser& chooser, std::vector<FilterEntry> entries)
@@ -280,8 +274,7 @@ void UseDanishChooserTexts() {
   Fl_File_Chooser::custom_filter_label = "Brugerdefineret filter";
   Fl_File_Chooser::existing_file_label = "Filen findes allerede. Vil du erstatte den?";
   Fl_File_Chooser::save_label = "Gem";
-  // These are the chooser's Cancel and the buttons of the boxes it may ask
-  // with.
+  // The chooser's Cancel and the buttons of the boxes it may ask with.
   fl_cancel = "Annuller";
   fl_close = "Luk";
   fl_yes = "Ja";

@@ -1,5 +1,5 @@
-// This file is the executable's side of the ui module: it finds kovra_ui.so
-// from the executable's own folder and loads it on first use.
+// The executable's side of the ui module: finds kovra_ui.so from the
+// executable's own folder and loads it on first use.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -30,12 +30,8 @@ const UiModule* TryLoad(const std::string& path, std::string* error) {
     dlclose(handle);
     return nullptr;
   }
-  // The handle of a loaded module is never closed, on purpose: LoadUiModule
-  // keeps the table for the rest of the process, and the toolkit, the
-  // windows and the error box that the table hands out run the module's code
-  // until the program ends. Closing the handle any earlier would leave them
-  // pointing into unmapped code; the system unmaps the module when the
-  // process exits.
+  // Never closed: the table, the toolkit and the windows it hands out run the
+  // module's code until the process ends, and would point into unmapped code.
   return module;
 }
 
