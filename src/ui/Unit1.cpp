@@ -58,13 +58,11 @@ void TForm1::Button1Click() {
 void TForm1::FormCreate() { Edit1->SetText(GetAxaptaSti().value_or("")); }
 
 void TForm1::Button2Click() {
-  // A missing program or an empty path is saved as well. When the save
-  // refuses the path (it is not a full path), the form stays open with the
-  // path in the field, so the user can correct it rather than lose it. After
-  // any other failure, which the user cannot mend here, the form closes as it
-  // does after a save.
-  // A client outside a Bin folder is saved too, and the user is told which
-  // folder its configurations will get.
+  // A missing program, an empty path and a client outside a Bin folder are
+  // saved as well; for the last, the note says which folder its
+  // configurations get. A path the save refuses (not a full path) keeps the
+  // form open with the path in the field, for the user to correct; after any
+  // other failure, which the user cannot mend here, the form closes.
   const std::string path = Edit1->Text();
   if (SetAxaptaSti(path)) {
     const std::string note = ClientFolderNote(path);

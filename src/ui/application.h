@@ -59,13 +59,9 @@ class TOpenDialog {
 class TApplication {
  public:
   // Opens the platform's toolkit. When no window can be shown, CreateForm and
-  // Run do nothing, and the dialog mode still ends normally. The reason is
-  // reported where someone can read it:
-  // - On Linux (no display, or no ui module) it goes to standard error.
-  // - On Windows (a window station that nobody can see) OpenToolkit writes
-  //   it to the event log. The program is a GUI program, so the line that
-  //   Initialize also writes to standard error reaches nobody, unless the
-  //   starter handed the program a standard error.
+  // Run do nothing, and the reason goes to standard error (on Windows
+  // OpenToolkit also writes it to the event log, since a GUI program's
+  // standard error usually reaches nobody).
   void Initialize();
 
   // Creates the main form, of class `Form`, and points `reference` at it. The
