@@ -1,12 +1,11 @@
-// The entry. It reads the command line once, runs one mode and returns the
-// mode's exit code. Argument 1 may be a switch from the table below, in any
-// case. A switch given more or fewer arguments than its row allows shows the
-// usage and ends with 2; /firstrun with anything after it opens the dialog
-// instead. Without a switch, a single argument is a configuration file to
-// launch, and any other number of arguments opens the dialog. Natively, an
-// argument 1 that starts with "--" and is no switch is a usage error. A failed
-// launch and a dialog that cannot be shown end with 1 too: the shell ignores
-// the code, but a script that runs the program must not see success.
+// The entry: reads the command line once, runs one mode and returns its exit
+// code. Argument 1 may be a switch from the table below, in any case; given
+// more or fewer arguments than its row allows, it shows the usage and ends
+// with 2 (/firstrun opens the dialog instead). Without a switch, a single
+// argument is a configuration file to launch, and any other number opens the
+// dialog. Natively, an argument 1 that starts with "--" and is no switch is a
+// usage error. A failed launch and a dialog that cannot be shown end with 1:
+// the shell ignores the code, but a script must not see success.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -199,10 +198,10 @@ int Dispatch() {
 
 }  // namespace
 
-// The last catch. The operations report their own failures; what gets past
-// them (memory run out, a failure of another class) is reported here, under
-// the operation that was running, and the mode has failed. Catching it
-// unwinds the stack, so an unfinished file goes with its owner.
+// The last catch: what gets past the operations' own reports (memory run
+// out, a failure of another class) is reported under the operation that was
+// running, and the mode has failed. Catching it unwinds the stack, so an
+// unfinished file goes with its owner.
 int main(int argc, char** argv) {
   if (!KeepMemoryForTheReport()) {
     std::fputs("Out of memory\n", stderr);

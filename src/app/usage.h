@@ -1,5 +1,4 @@
-// The usage text. --help and -h show it (/? on Windows), and so does a
-// switch used wrongly.
+// The usage text and the version notice.
 #ifndef KOVRA_APP_USAGE_H_
 #define KOVRA_APP_USAGE_H_
 
