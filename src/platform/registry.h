@@ -42,8 +42,8 @@ class Registry {
   std::string ReadString(const std::string& name);
 
   // Stores `text` as a plain string (REG_SZ) with its terminating NUL.
-  // Throws Exception "Failed to set data for '%s'" when the write is refused;
-  // the native store adds the reason after a colon when it has one.
+  // Throws Exception "Failed to set data for '%s'" when the write is refused,
+  // with the reason after a colon when the system gives one.
   void WriteString(const std::string& name, const std::string& text);
 
   // Closes the current key, if any.
