@@ -4,11 +4,10 @@
 // more than the whole launch; so the executable links none of them.
 //
 // The module exports one C function, KovraUiModule, that hands out this
-// table. Nothing goes the other way: the module needs no symbol of the
-// executable, because the program's own code reaches it only as callbacks
-// (a button's click handler), which are plain function objects made by the
-// executable. So the executable exports nothing, and the module and the
-// program cannot disagree about whose copy of a function runs.
+// table. Nothing goes the other way: the program's code reaches the module
+// only as callbacks (a button's click handler), plain function objects made
+// by the executable. So the executable exports nothing, and the two cannot
+// disagree about whose copy of a function runs.
 #ifndef KOVRA_PLATFORM_POSIX_UI_MODULE_H_
 #define KOVRA_PLATFORM_POSIX_UI_MODULE_H_
 
