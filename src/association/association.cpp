@@ -39,8 +39,7 @@ std::string UnopenedKeysReport(const std::vector<UnopenedKey>& unopened) {
 
 }  // namespace
 
-// The shell's argument placeholders in an open command: %1 to %9, %L, %V and
-// %*, in any case. Each one is replaced by an argument when the shell runs
+// The shell replaces each of its placeholders with an argument when it runs
 // the command, so none is part of the program's path.
 std::string StripOpenCommand(const std::string& command) {
   std::string unquoted;
@@ -93,8 +92,6 @@ bool IsStorableClientPath(const std::string& path) {
 }
 
 bool SetAxaptaSti(const std::string& path) {
-  // The path is refused before anything is written, so a refused path leaves
-  // the registration as it was.
   if (!IsStorableClientPath(path)) {
     ReportError("SetAxaptaSti",
                 FormatMessage1("Cannot register program %s", path) + ": not a full path");
@@ -232,13 +229,12 @@ bool NamesAProgram(const std::string& path) {
 
 }  // namespace
 
-// A path of ours that names a program stays. Installers run the first run
-// again on every reinstall, repair and upgrade, and a path that the user
-// picked by hand must survive them. When the program of our path is gone (the
-// client moved), the served product's path wins when its program is there,
-// because it is likelier to be where the client is now. When neither names a
-// program, our path stays rather than be lost; a derived path that names no
-// program is never taken, since no launch could start it.
+// Ours stays while it names a program: installers run the first run again on
+// every reinstall, repair and upgrade, and a path that the user picked must
+// survive them. When its program is gone (the client moved), the served
+// product's path is likelier to be where the client is now. When neither
+// names a program, ours stays rather than be lost; a derived path that names
+// no program is never taken, since no launch could start it.
 std::string FirstRunPath(const std::string& ours, const std::string& derived) {
   if (NamesAProgram(ours)) return ours;
   if (NamesAProgram(derived)) return derived;

@@ -18,8 +18,7 @@ std::optional<std::string> GetAxaptaSti();
 std::optional<std::string> GetDefaultAxaptaSti();
 
 // Whether `type_name`, the default value of the extension's key, names our
-// file type: in any case, as the shell looks a type up. The status report,
-// the removal and the installer's conditions all go by this rule.
+// file type: in any case, as the shell looks a type up.
 bool NamesOurType(const std::string& type_name);
 
 // Whether `path` may be stored as the client program path. It may when it is
@@ -34,13 +33,12 @@ bool IsStorableClientPath(const std::string& path);
 // is written.
 bool SetAxaptaSti(const std::string& path);
 
-// Removes the registration, what an uninstall runs: the file type's key
-// with everything below it, and the extension's default value while it names
-// our type, then the extension's key when nothing else is left in it. An
-// extension that another program took, and what another program added to
-// ours, stay. The shell hears of the change. True when nothing of ours is
-// left, also when nothing was registered; false when a removal failed
-// (reported, with the others still done).
+// Removes the registration: the file type's key with everything below it, and
+// the extension's default value while it names our type, then the extension's
+// key when nothing else is left in it. An extension that another program took,
+// and what another program added to ours, stay. The shell hears of the change.
+// True when nothing of ours is left, also when nothing was registered; false
+// when a removal failed (reported, with the others still done).
 bool RemoveAxaptaSti();
 
 // What the first-run registration did.

@@ -9,8 +9,9 @@ namespace {
 
 constexpr std::string_view kBinFolder = "Bin";
 
-// The size of the directory part of `program` without its last folder when
-// that folder is Bin, else std::string_view::npos.
+// Where the separator before the last folder of `directory` (a directory
+// part) stands when that folder is Bin, in any case; else
+// std::string_view::npos.
 size_t SizeWithoutBin(std::string_view directory) {
   const size_t bin_size = kBinFolder.size() + 1;  // "Bin" and its separator
   if (directory.size() < bin_size + 1) return std::string_view::npos;

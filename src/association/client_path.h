@@ -1,5 +1,5 @@
-// What a stored client program path gives the launch beyond the program
-// itself: the folder that replaces the placeholder.
+// The rule for a stored client program path: the program it names and the
+// folder that replaces the placeholder.
 #ifndef KOVRA_ASSOCIATION_CLIENT_PATH_H_
 #define KOVRA_ASSOCIATION_CLIENT_PATH_H_
 
@@ -22,9 +22,8 @@ std::string ClientDirectory(std::string_view program);
 // ClientDirectory leaves out.
 bool InBinFolder(std::string_view program);
 
-// What a stored client path names, by the one rule that the launch, /status
-// and the dialog's save share: a blank path names no client; any other is the
-// program that FindProgram finds in it. The folder comes from the program
+// What a stored client path names: a blank path names no client; any other is
+// the program that FindProgram finds in it. The folder comes from the program
 // found, so a switch that holds a separator (-log=/var/log/ax.log) never
 // changes it; a text that names no program is taken whole.
 struct StoredClient {

@@ -1,7 +1,6 @@
 // The rules by which a Windows C runtime splits its command line into
-// arguments, and a quoting that survives them. They are pure text, and every
-// build shares them: the native program splits a client's arguments by them,
-// and the launch quotes the copy's path for them.
+// arguments, and a quoting that survives them. Both builds start the client
+// by these rules.
 #ifndef KOVRA_BASE_CRT_ARGUMENTS_H_
 #define KOVRA_BASE_CRT_ARGUMENTS_H_
 

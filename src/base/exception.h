@@ -1,7 +1,7 @@
-// The program's one error class. The platform services throw it with their
-// own English messages ("Cannot open file %s", "Invalid data type for '%s'");
-// each operation that reports failures catches it at its own boundary and
-// reports the message.
+// The program's error class. The platform services throw it with their own
+// English messages ("Cannot open file %s", "Invalid data type for '%s'"); an
+// operation that reports failures catches it at its boundary and reports the
+// message.
 #ifndef KOVRA_BASE_EXCEPTION_H_
 #define KOVRA_BASE_EXCEPTION_H_
 
@@ -21,11 +21,9 @@ class Exception {
 // with `argument`.
 std::string FormatMessage1(const char* format, const std::string& argument);
 
-// Returns a service's failure with its reason after a colon:
+// A service's failure with its reason after a colon:
 // FormatMessage1(format, subject) + ": " + reason, as in "Cannot create file
-// /tmp/x: a symbolic link is in its place". Each platform gives the system's
-// reason for an error code this way through its own function, PosixError or
-// WindowsError.
+// /tmp/x: a symbolic link is in its place".
 Exception FailureWithReason(const char* format, const std::string& subject,
                             const std::string& reason);
 

@@ -36,8 +36,7 @@ size_t DeepestFolderEnd(std::string_view text, const ProgramFileSystem& files) {
 }
 
 // The program part of a stored text: what a leading quote opens, or the whole
-// text. A text's switches come after its program, so the start of this part
-// is the start of any program that the text can name.
+// text. Any program that the text names starts where this part starts.
 std::string_view ProgramPart(std::string_view stored) {
   if (stored.empty() || stored[0] != '"') return stored;
   const size_t close = stored.find('"', 1);

@@ -7,19 +7,18 @@
 #include <string_view>
 
 // The upper-case mapping of the ASCII letters alone, one entry per byte
-// value. The rewrite of Unicode text uses it, because the ANSI mapping does
-// not fit Unicode's characters.
+// value: the mapping for Unicode text, whose characters the ANSI code page's
+// mapping does not fit.
 const unsigned char* AsciiUpperCaseTable();
 
 // A blank: any character whose code is 32 or less, as the program's command
 // line and its trimming count them.
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Lowers the ASCII letters A to Z; every other byte stays as it is.
+// The case of the ASCII letters alone changes; every other byte stays.
 inline char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
-// Only the ASCII letters a to z are changed; every other byte stays.
 inline char AsciiUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }

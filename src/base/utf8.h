@@ -1,4 +1,4 @@
-// The one reading of UTF-8 that the Linux build's conversions share.
+// UTF-8 read one code point at a time.
 #ifndef KOVRA_BASE_UTF8_H_
 #define KOVRA_BASE_UTF8_H_
 

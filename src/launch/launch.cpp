@@ -21,9 +21,8 @@
 namespace {
 
 // The client directory as the launch copy of a file in `encoding` holds it.
-// Throws Exception when the directory cannot be written in that encoding.
-// It throws before anything is written, because a copy must never hold a
-// corrupted folder.
+// Throws Exception when it has no exact form in that encoding: a copy never
+// holds a corrupted folder.
 std::string ClientDirectoryIn(TextEncoding encoding, const std::string& client_dir) {
   // The client reads a single-byte file in the system's legacy code page.
   if (encoding == TextEncoding::kSingleByte) {
@@ -44,11 +43,11 @@ std::string ClientDirectoryIn(TextEncoding encoding, const std::string& client_d
 
 }  // namespace
 
-// The rewrite takes the file one piece at a time (kFilePieceSize, on the heap),
-// and the copy goes out in pieces of the same size, one write each, so a
-// launch needs the same memory for a file of any size. The file's first bytes give its encoding.
-// The function reads them and converts the client directory before it opens
-// the copy, so a failure there leaves an old copy as it was.
+// The file goes through one piece at a time (kFilePieceSize, on the heap), and
+// the copy goes out in pieces of the same size, so a launch needs the same
+// memory for a file of any size. The encoding and the client directory's form
+// in it are settled before the copy is opened, so a failure there leaves an
+// old copy as it stands.
 std::string WriteLaunchCopy(const std::string& config_path, const std::string& copy_path,
                             const std::string& client_dir) {
   InputFile input(config_path);
@@ -94,8 +93,7 @@ Exception NoClient(const std::string& what) {
 // disagree, and the start never searches again.
 bool StartAxapta() {
   try {
-    // The read has reported its own failure. There is nothing more to say,
-    // and no copy to write.
+    // A failed read has been reported; no copy is written.
     const std::optional<std::string> stored = GetAxaptaSti();
     if (!stored) return false;
     const std::string& client_path = *stored;
@@ -108,9 +106,9 @@ bool StartAxapta() {
     }
 
     const std::string config_path = ParamStr(1);
-    // The copy's name is the file's name without any folder that the file
-    // services see in it ('/' counts as well on Windows). So the copy stays
-    // in the temporary directory.
+    // The copy's name drops every folder that the file services see in the
+    // file's name ('/' too on Windows), so the copy stays in the temporary
+    // directory.
     const std::string copy_name = "AxaptaStart." + FileNamePart(config_path, kFileNameSeparators);
     std::string temp_dir = GetTempDirFor(copy_name);
     if (temp_dir.empty() || temp_dir.back() != kPathDelimiter) temp_dir += kPathDelimiter;
@@ -118,6 +116,8 @@ bool StartAxapta() {
 
     const std::string written = WriteLaunchCopy(config_path, copy_path, client.folder);
 
+    // Without a client the copy is still written (the placeholder becomes the
+    // folder of the stored text, or nothing); only the start is refused.
     if (client.blank) throw NoClient("No client program is registered");
     // The report names the client path as it was stored.
     if (!search.found) {

@@ -34,7 +34,7 @@ class PlaceholderMatcher {
     return std::find(pattern_, pattern_ + kSize, Key(c)) != pattern_ + kSize;
   }
 
-  // Text of any kind.
+  // The next units of the text, line units included.
   void Text(const Unit* p, const Unit* const end) {
     while (p < end) {
       if (held_ != 0) {

@@ -54,7 +54,8 @@ class CopyWriter {
     }
   }
   void WriteClientDirectory() { Write(client_dir_.data(), client_dir_.size()); }
-  // Write of a CR LF.
+  // A CR LF of the joined text; straight into the output when the copy is
+  // not split again and the output has room.
   void WriteLineEnd() {
     const size_t used = used_;
     if (split_again_ || output_size_ - used < 2) return Write(LineRule<Unit>::kCrLf, 2);
@@ -277,7 +278,8 @@ class Utf16Text final : public ConfigurationRewriter::Pass {
       if (rewrite_.Done()) return;
     }
     if (const size_t count = piece.size() / 2; count != 0) {
-      // In an allocation of exactly their size, like the piece they come from.
+      // In an allocation of exactly their size, as the piece is, so that
+      // AddressSanitizer sees a read past them.
       const std::unique_ptr<char16_t[]> units(new char16_t[count]);
       ReadUnits(piece.data(), count, units.get());
       rewrite_.Feed(units.get(), units.get() + count);

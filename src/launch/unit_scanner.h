@@ -29,7 +29,7 @@ class UnitScanner {
       ++count;
     }
     use_blocks_ = kLittleEndian && count >= 1 && count <= kNeedles;
-    // Unused needles repeat the first one.
+    // Unused needles repeat the first, so they match nothing more.
     for (size_t i = count; use_blocks_ && i < kNeedles; ++i) needles_.unit[i] = needles_.unit[0];
     for (size_t i = 0; i < kNeedles; ++i) {
       needles_.word[i] = kOnes * needles_.unit[i];

@@ -3,9 +3,9 @@
 
 #include "platform/commandline.h"
 
-// argv as the system handed it over, less its empty arguments; the shell has
-// split it already. An empty argument is skipped, as the program's own rule
-// skips an empty pair of quotes: `kovra_config ""` opens the dialog.
+// argv as the shell split it, less its empty arguments after argument 0: the
+// program's own rule skips an empty pair of quotes too, so `kovra_config ""`
+// opens the dialog.
 std::vector<std::string> PlatformArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) {

@@ -6,9 +6,8 @@
 #include "platform/posix/fd.h"
 #include "platform/posix/ui/module.h"
 
-// The box is shown by the ui module, loaded only now: a run that reports
-// nothing never loads the toolkit. Without a display, or when the module or
-// the display fails, the report still reaches the user on standard error.
+// The ui module is loaded only now, so a run that reports nothing never loads
+// the toolkit.
 void ShowErrorBox(const std::string& caption, const std::string& text) {
   if (DisplayIsThere()) {
     std::string why_not;

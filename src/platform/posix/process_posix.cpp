@@ -88,8 +88,9 @@ std::string ChooseClientAdvice() {
          "bn KOVRA Config i programmenuen for at v\xc3\xa6lge klienten";
 }
 
-// The program is started by the name it was found by, never searched for
-// again: what was checked is what runs.
+// posix_spawn, neither a PATH search nor a shell: the program runs by the name
+// it was found by, so what was checked is what runs, and its arguments reach
+// it as they are.
 void StartProgram(const ProgramAndArguments& program, int /*show_state*/) {
   std::vector<std::string> arguments = SplitCrtArguments(program.arguments);
   std::vector<char*> argv;
@@ -98,8 +99,6 @@ void StartProgram(const ProgramAndArguments& program, int /*show_state*/) {
                  [](std::string& argument) { return argument.data(); });
   argv.push_back(nullptr);
 
-  // The program starts through posix_spawn, never through a shell, so it runs
-  // by its full name and gets its arguments as they are.
   pid_t pid;
   const int error = posix_spawn(&pid, program.program.c_str(), /*file_actions=*/nullptr,
                                 /*attrp=*/nullptr, argv.data(), environ);

@@ -107,11 +107,10 @@ std::string UserFolderName() {
   return std::string(kSharedTemp) + "/kovra-" + std::to_string(geteuid());
 }
 
-// Returns the user's folder in the shared temporary folder and makes it with
-// mode 0700 when it is not there. A name that someone else holds (planted
-// before the user's first launch, perhaps on purpose), or that fails the checks
-// otherwise, is never used or followed: the user's fallback folder is taken
-// instead.
+// Returns the user's folder in the shared temporary folder, made with mode
+// 0700 when it is not there. A name that someone else holds (planted before
+// the user's first launch, perhaps on purpose), or that fails the checks
+// otherwise, is never used or followed: the fallback folder is taken instead.
 std::string UserFolder() {
   const std::string folder = UserFolderName();
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -123,8 +122,8 @@ std::string UserFolder() {
 
 // The temporary-folder rule: $TMPDIR when set and not empty, else
 // $XDG_RUNTIME_DIR when it is the user's own, else /tmp/kovra-<uid> (or the
-// user's fallback beside it). The launch walks it with `make`, which makes the
-// user's folder where it is missing; /status walks it only to look.
+// user's fallback beside it). With `make` a missing folder of the user's is
+// made; without it nothing is made.
 TempFolderPlan WalkTempFolder(bool make) {
   TempFolderPlan plan;
   const char* tmpdir = std::getenv("TMPDIR");
