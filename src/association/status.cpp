@@ -11,6 +11,7 @@
 #include "association/layout.h"
 #include "base/exception.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/tempdir.h"
@@ -20,7 +21,6 @@ namespace {
 // One value as the report sees it. The report only reads it, and keeps a
 // failure as text instead of showing a box.
 struct ValueRead {
-  bool found = false;   // the key opened and the read succeeded
   std::string data;     // "" for a missing value, as the program reads it
   std::string failure;  // why the key or the value could not be read, or ""
 };
@@ -36,7 +36,6 @@ class StoreReader {
       if (!registry_) registry_ = std::make_unique<Registry>(RegistryAccess::kRead);
       if (!registry_->OpenKey(key, /*create=*/false)) return read;
       read.data = registry_->ReadString(name);
-      read.found = true;
       registry_->CloseKey();
     } catch (const Exception& e) {
       read.failure = e.Message();
@@ -56,34 +55,6 @@ std::string Shown(const ValueRead& read) {
   return read.data;
 }
 
-// The length of the valid UTF-8 sequence at `at`, or 0 when none starts
-// there (a lone continuation byte, a bad lead, a cut or overlong sequence).
-size_t Utf8SequenceAt(const std::string& text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  size_t size = 0;
-  unsigned char low = 0x80;  // the least second byte that is not overlong
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + size > text.size()) return 0;
-  for (size_t k = 1; k < size; ++k) {
-    const auto c = static_cast<unsigned char>(text[at + k]);
-    if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return 0;
-  }
-  return size;
-}
-
 // `text` with every control character written as an escape, so that nothing
 // that the store or the system holds can steer the terminal or the box that
 // shows the report (ESC ] 0 ; ... BEL retitles a terminal). C0 and DEL become
@@ -95,7 +66,8 @@ std::string Printable(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const size_t sequence = c < 0x80 ? 1 : Utf8SequenceAt(text, i);
+    size_t after = i;
+    const size_t sequence = NextUtf8(text, after) ? after - i : 0;
     const auto second = sequence == 2 ? static_cast<unsigned char>(text[i + 1]) : 0;
     if (sequence == 2 && c == 0xC2 && second <= 0x9F) {
       out += std::string("\\u00") + kHex[second >> 4] + kHex[second & 15];
