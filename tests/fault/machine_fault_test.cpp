@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -149,7 +151,9 @@ TEST(MachineFaults, EachFaultEndsWithItsCodeAndLeavesNothingBehind) {
          chmod(m.box.path("root-only").c_str(), 0700);
          fs::remove(m.box.StorePath());
          fs::create_symlink(m.box.path("root-only/made"), m.box.StorePath());
-         lchown(m.box.StorePath().c_str(), m.user, m.user);
+         if (lchown(m.box.StorePath().c_str(), m.user, m.user) != 0) {
+           ADD_FAILURE() << "lchown: " << std::strerror(errno);
+         }
        },
        Running({"/register", "@/c/Bin/ax32"}), 1, "belongs to user nobody; run as nobody",
        [](const Machine& m, const RunResult&) {
