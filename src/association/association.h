@@ -62,7 +62,7 @@ std::string FirstRunPath(const std::string& ours, const std::string& derived);
 // the derived path, with the running program as the open command. An
 // installer may pass `kept`, the path that it found registered before it
 // removed an older version: it stands for the registered path when the
-// registry holds none.
+// registry holds none or cannot be read.
 FirstRun AutoSetAxaptaSti(const std::string& kept = "");
 
 // Strips the served product's open command down to a program path: removes

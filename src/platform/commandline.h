@@ -20,8 +20,9 @@ std::string ParamStr(int index);
 std::string ParamRest(int index);
 
 // Each platform's half of CaptureCommandLine: the arguments, argument 0
-// included. Natively argv as it is, which the shell has split already; on
-// Windows GetCommandLineW split by SplitCommandLine, argv unused.
+// included. Natively argv, which the shell has split already, less its empty
+// arguments (as SplitCommandLine skips an empty pair of quotes); on Windows
+// GetCommandLineW split by SplitCommandLine, argv unused.
 std::vector<std::string> PlatformArguments(int argc, char** argv);
 // Each platform's half of ParamRest, given what PlatformArguments returned.
 std::string PlatformRest(const std::vector<std::string>& arguments, int index);
