@@ -168,9 +168,14 @@ struct Registered {
 Registered WhatIsRegistered() {
   Registry registry(RegistryAccess::kRead);
   Registered registered;
-  registered.extension = ExtensionIsOurs(registry);
   // A key that cannot be opened to read is tried all the same: the removal
-  // reports why it cannot be removed either.
+  // reports why it cannot be removed either, and the other key's removal is
+  // still tried.
+  try {
+    registered.extension = ExtensionIsOurs(registry);
+  } catch (const Exception&) {
+    registered.extension = true;
+  }
   try {
     registered.file_type = registry.OpenKey(kFileTypeKey, /*create=*/false);
   } catch (const Exception&) {
