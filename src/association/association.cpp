@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "association/client_path.h"
 #include "association/layout.h"
 #include "base/exception.h"
 #include "base/text.h"
@@ -229,7 +230,8 @@ bool RemoveAxaptaSti() {
 namespace {
 
 bool NamesAProgram(const std::string& path) {
-  return !Trim(path).empty() && FindProgram(path).found.has_value();
+  const StoredClient client = ResolveStoredClient(path);
+  return !client.blank && client.search.found.has_value();
 }
 
 }  // namespace
@@ -264,7 +266,7 @@ FirstRun AutoSetAxaptaSti(const std::string& kept) {
     path = FirstRunPath(ours, derived);
   }
   if (path.empty() && !read_failed && !Trim(derived).empty()) {
-    const ProgramSearch search = FindProgram(derived);
+    const ProgramSearch search = ResolveStoredClient(derived).search;
     ReportError("AutoSetAxaptaSti",
                 FormatMessage1("Cannot register program %s", derived) + ": " +
                     (search.reason.empty() ? "no file that it names exists" : search.reason));
