@@ -1,21 +1,17 @@
-// This file keeps HKEY_CLASSES_ROOT as one REGEDIT4 file,
+// HKEY_CLASSES_ROOT as one REGEDIT4 file,
 // $XDG_CONFIG_HOME/kovra/HKEY_CLASSES_ROOT.reg. A writer holds an exclusive
 // lock on a separate lock file, never unlinked, for the registry object's
 // whole life, so readers (under a shared lock) see all of one operation's
-// writes or none of them.
-// Every change is made on a copy of the store in memory, written whole to a
-// new file beside the store, flushed, and renamed over it, and the folder is
-// flushed: a kill at any moment leaves the old store or the new one, and a
-// failed save leaves the store in memory as it is on disk. A store that cannot be read or parsed is reported
-// and never overwritten; a store whose file is marked read-only is read but
-// never written. A store that is a symbolic link is written through to the file
-// at the link's end (the new file made beside that file), so the link stays.
-// The store and its lock file must be regular files: a named pipe would hold
-// every operation at its open, and a device such as /dev/zero would be read
-// until memory ran out. A store of another user's (root with a user's HOME) is read but
-// never written, so it stays the user's, and no link of another user's is
-// followed. Running out of memory is reported as the store's failure, as any
-// other.
+// writes or none of them. Every change is made on a copy of the store and
+// replaces the file whole (file_io.h): a kill at any moment leaves the old
+// store or the new one, and a failed save leaves the store in memory as it
+// is on disk. A store that cannot be read or parsed is reported and never
+// overwritten; one marked read-only, or another user's (root with a user's
+// HOME), is read and never written, and no link of another user's is
+// followed. A store that is a symbolic link is written through to the file
+// at the link's end, so the link stays. The store and its lock file must be
+// regular files: a named pipe would hold every operation at its open, and a
+// device such as /dev/zero would be read until memory ran out.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -27,8 +23,8 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 

@@ -108,6 +108,7 @@ size_t LengthAbout(const RegStore& store) {
   for (const RegKey& key : store.keys()) {
     length += key.comments.size() + key.path.size() + kRoot.size() + 5;
     for (const RegValue& value : key.values) {
+      // cppcheck-suppress useStlAlgorithm ; a sum in a loop over keys reads plainer so
       length += value.comments.size() + value.name.size() + 16 +
                 (value.type == kRegSz ? value.data.size() : 3 * value.data.size());
     }
