@@ -13,13 +13,11 @@
 // regular files: a named pipe would hold every operation at its open, and a
 // device such as /dev/zero would be read until memory ran out.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -70,17 +68,6 @@ auto Thrown(const char* format, const std::string& subject) {
   return [format, &subject](const std::string& why) -> Result {
     throw FailureWithReason(format, subject, why);
   };
-}
-
-std::string StoreFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/kovra";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
-    const passwd* user = getpwuid(getuid());
-    home = user != nullptr ? user->pw_dir : "/";
-  }
-  return std::string(home) + "/.config/kovra";
 }
 
 }  // namespace

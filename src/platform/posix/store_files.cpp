@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +40,6 @@ std::string NearestExistingFolder(std::string folder) {
 
 }  // namespace
 
-// What the link at `path` leads to, one step, or "" when it is no link.
 std::string NextInLink(const std::string& path) {
   char target[PATH_MAX];
   const ssize_t n = readlink(path.c_str(), target, sizeof target);
@@ -104,4 +104,15 @@ std::string WhyNotOurStore(const std::string& folder, const std::string& store_p
   }
   if (st.st_uid != me) return BelongsTo(LinkTarget(store_path), st.st_uid);
   return "";
+}
+
+std::string StoreFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return std::string(config) + "/kovra";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    const passwd* user = getpwuid(getuid());
+    home = user != nullptr ? user->pw_dir : "/";
+  }
+  return std::string(home) + "/.config/kovra";
 }

@@ -8,6 +8,10 @@
 
 #include "platform/posix/file_io.h"
 
+// The store's folder: $XDG_CONFIG_HOME/kovra when that is a full path, else
+// kovra in the .config folder of $HOME or of the user's home.
+std::string StoreFolder();
+
 // Makes `folder` and its missing parents (mode 0700); false with errno set
 // when it cannot.
 bool MakeFolders(const std::string& folder);
