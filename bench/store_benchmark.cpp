@@ -1,7 +1,7 @@
 // How fast the native registry store is read and written when it is large: a
 // store of 160,000 keys shaped like an export of a real HKEY_CLASSES_ROOT
-// (about 18 MB), made at the start. The parse and the text in memory; the
-// read a launch makes (GetAxaptaSti) and a whole registration (SetAxaptaSti:
+// (about 18 MB), made at the start. The parse, the text in memory, and a copy
+// to change; the read a launch makes (GetAxaptaSti) and a whole registration (SetAxaptaSti:
 // five values, each one transaction that rewrites and flushes the file) on
 // a private store. bench/compare_launches.sh times whole launches on it.
 // Besides, the deepest key the store takes, parsed and written.
@@ -79,6 +79,19 @@ void BM_FormatClassesRoot(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Export().size()));
 }
 
+// What each change of the store costs before its save: a copy of the store
+// with one value set, the copy then dropped. The copy shares the keys that
+// it leaves alone.
+void BM_CopyClassesRoot(benchmark::State& state) {
+  const RegStore store = ParseRegFile(Export(), "store.reg");
+  for (auto _ : state) {
+    RegStore changed = store;
+    RegStore::SetValue(changed.CreateKey("Axapta.Dravelo.AXCFile\\shell\\open\\command"),
+                       "ax32.exe", kRegSz, std::string("/opt/b/ax32\0", 12));
+    benchmark::DoNotOptimize(changed);
+  }
+}
+
 // What a launch does twice: open the store, find the key, read the value.
 void BM_GetAxaptaStiClassesRoot(benchmark::State& state) {
   const Work& work = TheWork();
@@ -116,6 +129,7 @@ void BM_ParseDeepestKey(benchmark::State& state) {
 BENCHMARK(BM_ParseDeepestKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseClassesRoot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatClassesRoot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyClassesRoot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetAxaptaStiClassesRoot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetAxaptaStiClassesRoot)->Unit(benchmark::kMillisecond);
 

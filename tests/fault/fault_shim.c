@@ -4,6 +4,7 @@
  *   write:N   from the Nth write to a file on, the disk is full: the Nth
  *             writes half of its bytes, every later one fails with ENOSPC
  *   fsync:N   the Nth flush of a file fails with EIO
+ *   fsyncdir:N  the Nth flush of a folder fails with EIO
  *   rename:N  the Nth rename fails with ENOSPC
  *   malloc:N  the Nth malloc returns NULL (memory has run out once); with
  *             KOVRA_FAIL_COUNT=FILE the number of mallocs made is written
@@ -23,7 +24,7 @@
 
 static char fail_call[16];
 static long fail_at;
-static long writes, fsyncs, renames, mallocs;
+static long writes, fsyncs, folder_fsyncs, renames, mallocs;
 static char count_file[4096];
 
 __attribute__((constructor)) static void ReadFault(void) {
@@ -55,6 +56,11 @@ static int IsFile(int fd) {
   return fd > 2 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+static int IsFolder(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 static int Chosen(const char* call) { return fail_at > 0 && strcmp(call, fail_call) == 0; }
 
 ssize_t write(int fd, const void* data, size_t size) {
@@ -75,7 +81,8 @@ ssize_t write(int fd, const void* data, size_t size) {
 int fsync(int fd) {
   static int (*real_fsync)(int);
   if (real_fsync == NULL) real_fsync = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
-  if (Chosen("fsync") && IsFile(fd) && ++fsyncs == fail_at) {
+  if ((Chosen("fsync") && IsFile(fd) && ++fsyncs == fail_at) ||
+      (Chosen("fsyncdir") && IsFolder(fd) && ++folder_fsyncs == fail_at)) {
     errno = EIO;
     return -1;
   }

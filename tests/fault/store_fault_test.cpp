@@ -152,6 +152,33 @@ TEST(StoreFaults, FailingDiskAtEachStepOfTheRegistration) {
   }
 }
 
+// A flush of the folder that fails after the rename: the new store is in
+// place but may not survive a power cut, so the save is reported as failed,
+// with the value and the system's reason, and the registration stops there.
+// What the file holds is the store up to that save.
+TEST(StoreFaults, AFailedFlushOfTheFolderIsReported) {
+  const std::string old_client = "/old/Bin/ax32";
+  const std::string new_client = "/new/Bin/ax32";
+  // The registration saves five values; the fifth is the client's path.
+  for (int n = 1; n <= 5; ++n) {
+    const std::string fault = "fsyncdir:" + std::to_string(n);
+    Sandbox box;
+    box.Register(old_client);
+    const RunResult run =
+        box.Run({"inject", fault, KOVRA_CONFIG_PATH, "/register", new_client}, FAULT_TOOL_PATH);
+    EXPECT_EQ(run.exit_code, 1) << fault;
+    EXPECT_EQ(run.error_output, "kovra_config: Fejl - SetAxaptaSti\nFailed to set data for '" +
+                                    std::string(n == 5 ? "ax32.exe" : "") +
+                                    "': Input/output error\n")
+        << fault;
+    EXPECT_EQ(StoreData(box.StorePath(), kCommandKey, "ax32.exe"),
+              (n == 5 ? new_client : old_client) + '\0')
+        << fault;
+    EXPECT_EQ(NamesStartingWith(StoreFolder(box), kNewFilePrefix), std::vector<std::string>{})
+        << fault;
+  }
+}
+
 // A disk that is full from the start: the first registration writes nothing,
 // says so, and leaves the served product's key as it was.
 TEST(StoreFaults, FirstRegistrationOnAFullDisk) {

@@ -1,9 +1,11 @@
 // The native registry object on a real store in a private XDG_CONFIG_HOME:
-// the keys it refuses to create, and what it does when memory runs out at
-// any one allocation, made to fail on purpose.
+// the keys it refuses to create, a save that the disk refuses, and what it
+// does when memory runs out at any one allocation, made to fail on purpose.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -96,6 +98,66 @@ TEST_F(NativeRegistry, KeysBeyondTheLimitsAreNotCreated) {
     const bool stored =
         ParseRegFile(ReadBytes(StorePath()), StorePath()).FindKey(c.path) != nullptr;
     EXPECT_EQ(stored, *c.why == '\0') << c.label;
+  }
+}
+
+// A save refused by the disk (a file-size limit below the store's size, as
+// on a full disk) fails the change with the system's reason, and leaves the
+// store as it was both in the object that tried it and on disk, where a
+// fresh object reads it.
+TEST_F(NativeRegistry, AFailedSaveLeavesTheStoreAsItWasInMemoryAndOnDisk) {
+  const std::string text = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Old]\n\"name\"=\"old data\"\n\n" +
+                           std::string("; a comment that makes the store too large to save\n") +
+                           "[HKEY_CLASSES_ROOT\\Other]\n@=\"kept\"\n";
+  static const struct {
+    const char* label;
+    const char* key;    // opened with create
+    const char* value;  // written in it, or nullptr
+  } cases[] = {
+      {"a new key", "\\New\\Deeper", nullptr},
+      {"a new value", "\\Old", "new name"},
+      {"a changed value", "\\Old", "name"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(StorePath(), text);
+    auto writer = std::make_unique<Registry>(RegistryAccess::kWrite);
+    Registry& registry = *writer;
+    ASSERT_TRUE(registry.OpenKey("\\Other", /*create=*/true)) << c.label;
+    rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit small = {64, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool opened = false;
+    std::string reported;
+    try {
+      opened = registry.OpenKey(c.key, /*create=*/true);
+      reported = registry.OpenKeyFailure();
+      if (opened && c.value != nullptr) registry.WriteString(c.value, "changed");
+    } catch (const Exception& e) {
+      reported = e.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(opened, c.value != nullptr) << c.label;
+    const std::string why = "File too large";
+    EXPECT_EQ(reported.substr(reported.size() - std::min(reported.size(), why.size())), why)
+        << c.label << ": " << reported;
+    EXPECT_EQ(ReadBytes(StorePath()), text) << c.label;
+
+    // The object reads the store as it stands and goes on changing it; a
+    // fresh one, once the writer's lock is gone, reads the same.
+    const auto expect_as_before = [&c](Registry& r, const char* which) {
+      EXPECT_FALSE(r.OpenKey("\\New", /*create=*/false)) << c.label << ", " << which;
+      ASSERT_TRUE(r.OpenKey("\\Old", /*create=*/false)) << c.label << ", " << which;
+      EXPECT_EQ(r.ReadString("name"), "old data") << c.label << ", " << which;
+      EXPECT_EQ(r.ReadString("new name"), "") << c.label << ", " << which;
+      ASSERT_TRUE(r.OpenKey("\\Other", /*create=*/false)) << c.label << ", " << which;
+    };
+    expect_as_before(registry, "the same object");
+    registry.WriteString("after", "saved");
+    writer.reset();
+    Registry fresh(RegistryAccess::kRead);
+    expect_as_before(fresh, "a fresh object");
+    EXPECT_EQ(fresh.ReadString("after"), "saved") << c.label;
   }
 }
 

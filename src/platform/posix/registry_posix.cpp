@@ -1,46 +1,36 @@
-// This file keeps HKEY_CLASSES_ROOT as one REGEDIT4 file,
+// HKEY_CLASSES_ROOT as one REGEDIT4 file,
 // $XDG_CONFIG_HOME/kovra/HKEY_CLASSES_ROOT.reg. A writer holds an exclusive
 // lock on a separate lock file, never unlinked, for the registry object's
 // whole life, so readers (under a shared lock) see all of one operation's
-// writes or none of them.
-// Every change is written whole to a new file beside the store, flushed, and
-// renamed over it, and the folder is flushed: a kill at any moment leaves the
-// old store or the new one. A store that cannot be read or parsed is reported
-// and never overwritten; a store whose file is marked read-only is read but
-// never written. A store that is a symbolic link is written through to the file
-// at the link's end (the new file made beside that file), so the link stays.
-// The store and its lock file are opened without waiting and must be regular
-// files: a named pipe would hold every operation at its open, and a device such
-// as /dev/zero would be read until memory ran out. The lock is waited for a
-// bounded time, so a writer stopped while it holds it (Ctrl+Z) holds nobody
-// for ever. A store of another user's (root with a user's HOME) is read but
-// never written, so it stays the user's, and no link of another user's is
-// followed. Running out of memory is reported as the store's failure, as any
-// other.
-#include <dirent.h>
+// writes or none of them. Every change is made on a copy of the store and
+// replaces the file whole (file_io.h): a kill at any moment leaves the old
+// store or the new one, and a failed save leaves the store in memory as it
+// is on disk. A store that cannot be read or parsed is reported and never
+// overwritten; one marked read-only, or another user's (root with a user's
+// HOME), is read and never written, and no link of another user's is
+// followed. A store that is a symbolic link is written through to the file
+// at the link's end, so the link stays. The store and its lock file must be
+// regular files: a named pipe would hold every operation at its open, and a
+// device such as /dev/zero would be read until memory ran out.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/exception.h"
 #include "platform/posix/fd.h"
 #include "platform/posix/posix_error.h"
 #include "platform/posix/regfile/regfile.h"
 #include "platform/posix/store_files.h"
-#include "platform/posix/unfinished_file.h"
 #include "platform/registry.h"
 
 namespace {
@@ -53,15 +43,31 @@ constexpr char kNewPrefix[] = "HKEY_CLASSES_ROOT.reg.new-";
 // store's path.
 constexpr char kCannotRead[] = "Cannot read registry store %s";
 
-std::string StoreFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/kovra";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
-    const passwd* user = getpwuid(getuid());
-    home = user != nullptr ? user->pw_dir : "/";
+// The messages of the changes, each with its reason after a colon.
+constexpr char kSetValueFailed[] = "Failed to set data for '%s'";
+constexpr char kDeleteValueFailed[] = "Failed to delete data for '%s'";
+constexpr char kDeleteKeyFailed[] = "Cannot delete key %s";
+
+// Runs `operation`, the whole or a part of a registry operation. Running out
+// of memory in it is the store's failure, reported as callers report any
+// other, where a bad_alloc would end the program past their reports:
+// `failed` gets the system's reason and gives the result, or throws.
+template <typename Failed, typename Operation>
+auto OutOfMemoryAs(const Failed& failed, const Operation& operation) -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (const std::bad_alloc&) {
+    return failed(ErrnoText(ENOMEM));
   }
-  return std::string(home) + "/.config/kovra";
+}
+
+// The usual `failed` of OutOfMemoryAs: throws `format` with `subject` and
+// the reason.
+template <typename Result = void>
+auto Thrown(const char* format, const std::string& subject) {
+  return [format, &subject](const std::string& why) -> Result {
+    throw FailureWithReason(format, subject, why);
+  };
 }
 
 }  // namespace
@@ -84,37 +90,42 @@ struct Registry::Impl {
   // `text` views `text_bytes`, which no fill of zeros goes before the read.
   std::unique_ptr<char[]> text_bytes;
   std::string_view text;
-  void DropText() {
-    text = {};
-    text_bytes.reset();
-  }
   std::optional<std::string> current;  // This is the open key's path.
   std::string unwritable;              // This says why the store may not be written.
   std::string open_failure;            // This says why the last OpenKey failed.
   std::string locked_out;              // This is the failure of a lock not had in time.
 
+  const RegKey* CurrentKey() const {
+    return current ? std::as_const(store).FindKey(*current) : nullptr;
+  }
   void Load();
+  // Loads the store, and for a reader the key at `path` from its text.
+  void LoadKey(const std::string& path);
   // The failure of every operation while another process holds the lock.
   Exception Locked();
   void LoadForReading();
   void LoadForWriting();
   void ReadStore();
-  void RemoveLeftovers(const std::string& in_folder) const;
-  bool Save();
-  void Unwritable(int error);
+  bool OpenOrCreate(const std::string& path);
   // Why the store may not be changed, or "" when it may.
   std::string WhyNotWritable() const;
-  // Saves `changed` as the store: "" when saved, else why not, with the
-  // store left as it was.
-  std::string SaveChanged(RegStore changed);
-  // Makes `change` on a copy of the store and saves the copy. Throws
-  // FailureWithReason(failed, subject, why) when the store may not be
-  // written or the save fails; the store is then left as it was.
-  void Change(const char* failed, const std::string& subject,
-              const std::function<void(RegStore&)>& change);
-  // Loads the whole store to remove the key at `path` from it. Throws when
-  // the registry is open for reading only.
-  void LoadToRemoveKey(const std::string& path);
+
+  // What a save did: why it failed ("" when it did not), and whether the
+  // file on disk is the new store all the same.
+  struct Saved {
+    std::string failure;
+    bool replaced = false;
+  };
+  Saved Save(const RegStore& changed) const;
+  // The one way the store changes: `change` is made on a copy, the copy is
+  // saved, and the copy becomes the store only when the file on disk is the
+  // copy. "" when saved, else why not; out of memory it throws bad_alloc and
+  // leaves the store as it was.
+  std::string Change(const std::function<void(RegStore&)>& change);
+  // Change for a store that may not be written or a failed save: throws
+  // FailureWithReason(failed, subject, why).
+  void ChangeOrThrow(const char* failed, const std::string& subject,
+                     const std::function<void(RegStore&)>& change);
 };
 
 void Registry::Impl::Load() {
@@ -128,6 +139,19 @@ void Registry::Impl::Load() {
     LoadForReading();
   }
   loaded = true;
+}
+
+// A store too large for the memory there is fails as a store that cannot be
+// read, in the usual report, rather than ending the program.
+void Registry::Impl::LoadKey(const std::string& path) {
+  OutOfMemoryAs(Thrown(kCannotRead, store_path), [this, &path] {
+    Load();
+    // A reader checks the whole text and keeps only the key it opens.
+    if (access == RegistryAccess::kRead) {
+      store = RegStore();
+      store = ParseRegFileKey(text, path, store_path);
+    }
+  });
 }
 
 Exception Registry::Impl::Locked() {
@@ -152,8 +176,6 @@ void Registry::Impl::LoadForReading() {
   lock.Close();
 }
 
-void Registry::Impl::Unwritable(int error) { unwritable = ErrnoText(error); }
-
 void Registry::Impl::LoadForWriting() {
   // Nothing is made in a folder of another user's, not even the lock file.
   unwritable = WhyNotOurStore(folder, store_path);
@@ -162,7 +184,7 @@ void Registry::Impl::LoadForWriting() {
     return;
   }
   if (!MakeFolders(folder)) {
-    Unwritable(errno);
+    unwritable = ErrnoText(errno);
     return;
   }
   const std::string lock_path = folder + "/" + kLockName;
@@ -182,7 +204,7 @@ void Registry::Impl::LoadForWriting() {
   }
   if (!LockWithinWait(lock.get(), LOCK_EX)) {
     if (errno == EWOULDBLOCK) throw Locked();
-    Unwritable(errno);
+    unwritable = ErrnoText(errno);
     lock.Close();
     return;
   }
@@ -198,7 +220,6 @@ void Registry::Impl::LoadForWriting() {
   struct stat st;
   if (stat(store_path.c_str(), &st) == 0) {
     store_mode = st.st_mode & 07777;
-    // A store marked read-only is read and never written.
     if ((st.st_mode & S_IWUSR) == 0) {
       unwritable = "The registry store is marked read-only";
       return;
@@ -208,12 +229,14 @@ void Registry::Impl::LoadForWriting() {
   // this user may not write is a store that may not be written.
   const std::string target_folder = FolderOf(LinkTarget(store_path));
   if (faccessat(AT_FDCWD, target_folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    Unwritable(errno);
+    unwritable = ErrnoText(errno);
     return;
   }
   writable = true;
-  RemoveLeftovers(folder);
-  if (target_folder != folder) RemoveLeftovers(target_folder);
+  // Only the holder of the exclusive lock makes new files, so any there now
+  // were left by a writer killed before its rename.
+  RemoveLeftovers(folder, kNewPrefix);
+  if (target_folder != folder) RemoveLeftovers(target_folder, kNewPrefix);
 }
 
 void Registry::Impl::ReadStore() {
@@ -227,250 +250,178 @@ void Registry::Impl::ReadStore() {
     if (errno == ENOENT || errno == ENOTDIR) return;  // A missing store has no keys yet.
     throw PosixError(kCannotRead, store_path, errno);
   }
-  // The read goes up to the size the file had when opened, in one read when
-  // the system gives it all at once: writers replace the file whole, and a
-  // file that grew while read must not keep the read going. A file that
-  // shrank is read as far as it goes, and its parse judges what is left.
+  // Writers replace the file whole, so a file that grew while read must not
+  // keep the read going; one that shrank is read as far as it goes, and its
+  // parse judges what is left.
   const auto size = static_cast<size_t>(st.st_size);
-  DropText();
+  text = {};
+  text_bytes.reset();
   text_bytes.reset(new char[size]);
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = read(fd.get(), text_bytes.get() + got, size - got);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw PosixError(kCannotRead, store_path, errno);
-    }
-    got += static_cast<size_t>(n);
-  }
-  text = std::string_view(text_bytes.get(), got);
+  const ssize_t got = ReadUpTo(fd.get(), text_bytes.get(), size);
+  if (got < 0) throw PosixError(kCannotRead, store_path, errno);
+  text = std::string_view(text_bytes.get(), static_cast<size_t>(got));
   if (access == RegistryAccess::kWrite) {
     store = ParseRegFile(text, store_path);
-    DropText();
+    text = {};
+    text_bytes.reset();
   }
 }
 
-// Removes the new files that a writer left when it was killed before its
-// rename; only the holder of the exclusive lock ever makes them, so they are
-// stale now.
-void Registry::Impl::RemoveLeftovers(const std::string& in_folder) const {
-  DIR* dir = opendir(in_folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = readdir(dir)) {
-    if (std::string_view(entry->d_name).rfind(kNewPrefix, 0) == 0) {
-      unlinkat(dirfd(dir), entry->d_name, 0);
-    }
+Registry::Impl::Saved Registry::Impl::Save(const RegStore& changed) const {
+  const std::string contents = FormatRegFile(changed);
+  ReplacingFile file;
+  if (!file.Create(LinkTarget(store_path), kNewPrefix) ||
+      !WriteAll(file.fd(), contents.data(), contents.size()) ||
+      fchmod(file.fd(), store_mode) != 0) {
+    return {ErrnoText(errno), false};
   }
-  closedir(dir);
+  const ReplacingFile::Outcome outcome = file.Replace(ReplacingFile::Durability::kFlushed);
+  if (outcome.failed == ReplacingFile::Step::kNone) return {"", true};
+  return {ErrnoText(outcome.error), outcome.replaced()};
 }
 
-// Replaces the file with `store`; on failure, open_failure says why.
-bool Registry::Impl::Save() {
-  const std::string contents = FormatRegFile(store);
-  const std::string target = LinkTarget(store_path);
-  const std::string target_folder = FolderOf(target);
-  UnfinishedFile temp;
-  ScopedFd fd(temp.Create(target_folder + "/" + kNewPrefix + "XXXXXX"));
-  if (!fd.valid()) {
-    open_failure = ErrnoText(errno);
-    return false;
-  }
-  const bool written = WriteAll(fd.get(), contents.data(), contents.size()) &&
-                       fchmod(fd.get(), store_mode) == 0 && fsync(fd.get()) == 0 && fd.Close();
-  if (!written || rename(temp.name().c_str(), target.c_str()) != 0) {
-    open_failure = ErrnoText(errno);
-    return false;  // The temporary file goes with `temp`.
-  }
-  temp.Done();
-  // The rename itself must reach the disk too.
-  ScopedFd dir(open(target_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) fsync(dir.get());
-  return true;
+// A save whose rename was done but whose flush of the folder failed is
+// reported, since the rename may not survive a power cut; the new store
+// becomes the one in memory all the same, because it is the file on disk
+// now, and the memory must never differ from the disk: a later change saved
+// from the old store would silently take this one back.
+std::string Registry::Impl::Change(const std::function<void(RegStore&)>& change) {
+  RegStore changed = store;
+  change(changed);
+  const Saved saved = Save(changed);
+  if (saved.replaced) store = std::move(changed);
+  return saved.failure;
 }
 
-// Running out of memory anywhere in the operations below is the store's
-// failure, reported with the system's reason as the callers report any
-// other; a bad_alloc would end the program past their reports.
-Registry::Registry(RegistryAccess access) try : impl_(std::make_unique<Impl>(access)) {
-} catch (const std::bad_alloc&) {
-  throw PosixError("Cannot read registry store", /*subject=*/"", ENOMEM);
-}
-
-Registry::~Registry() = default;
-
-bool Registry::OpenKey(const std::string& path, bool create) try {
-  CloseKey();
-  impl_->open_failure.clear();
-  try {
-    impl_->Load();
-    // A reader checks the whole text and keeps only the key it opens.
-    if (impl_->access == RegistryAccess::kRead) {
-      impl_->store = ParseRegFileKey(impl_->text, path, impl_->store_path);
-    }
-  } catch (const std::bad_alloc&) {
-    // A store too large for the memory there is fails as a store that cannot
-    // be read, in the usual report, rather than ending the program.
-    impl_->DropText();
-    impl_->store = RegStore();
-    throw PosixError(kCannotRead, impl_->store_path, ENOMEM);
-  }
-  const bool exists = impl_->store.FindKey(path) != nullptr;
-  // Write access is asked for and is not to be had.
-  if (create && !impl_->writable) {
-    impl_->open_failure = impl_->unwritable;
-    return false;
-  }
-  if (exists) {
-    impl_->current = path;
-    return true;
-  }
-  if (!create) return false;
-  // The system's registry holds no key deeper or with longer names.
-  impl_->open_failure = KeyPathFault(path);
-  if (!impl_->open_failure.empty()) return false;
-  // The store is changed in place; a failed save takes the change back.
-  const size_t keys_before = impl_->store.keys().size();
-  bool saved = false;
-  try {
-    impl_->store.CreateKey(path);
-    saved = impl_->Save();
-  } catch (const std::bad_alloc&) {
-    impl_->open_failure = ErrnoText(ENOMEM);
-  }
-  if (!saved) {
-    impl_->store.RemoveKeysFrom(keys_before);  // It only shrinks, so it allocates nothing.
-    return false;
-  }
-  impl_->current = path;
-  return true;
-} catch (const std::bad_alloc&) {
-  impl_->current.reset();
-  // A key that could not be looked up is no missing key.
-  if (!create) throw PosixError("Cannot open key %s", path, ENOMEM);
-  impl_->open_failure = ErrnoText(ENOMEM);
-  return false;
-}
-
-std::string Registry::ReadString(const std::string& name) try {
-  RegKey* key = impl_->current ? impl_->store.FindKey(*impl_->current) : nullptr;
-  if (key == nullptr) throw Exception("Failed to get data for '" + name + "'");
-  const RegValue* value = RegStore::FindValue(*key, name);
-  // Data of no bytes reads as empty whatever its type, as the system's own
-  // registry gives it.
-  if (value == nullptr || value->data.empty()) return "";
-  if (value->type != kRegSz && value->type != kRegExpandSz) {
-    throw Exception("Invalid data type for '" + name + "'");
-  }
-  return value->data.substr(0, value->data.find('\0'));
-} catch (const std::bad_alloc&) {
-  throw PosixError("Failed to get data for '%s'", name, ENOMEM);
-}
-
-void Registry::WriteString(const std::string& name, const std::string& text) try {
-  const std::string failed = "Failed to set data for '" + name + "'";
-  if (!impl_->current || !impl_->writable) throw Exception(failed);
-  RegKey* key = impl_->store.FindKey(*impl_->current);
-  if (key == nullptr) throw Exception(failed);
-  // The store is changed in place; a failed save takes the change back. Out
-  // of memory the write fails as any other, with the reason, and takes the
-  // change back too.
-  std::optional<RegValue> before;
-  bool set = false;
-  try {
-    const RegValue* old = RegStore::FindValue(*key, name);
-    if (old != nullptr) before = *old;
-    RegStore::SetValue(*key, name, kRegSz, text + '\0');
-    set = true;
-    if (impl_->Save()) return;
-  } catch (const std::bad_alloc&) {
-    impl_->open_failure = ErrnoText(ENOMEM);
-  }
-  if (set && before) {
-    RegStore::SetValue(*key, name, before->type,
-                       std::move(before->data));  // A move allocates nothing.
-  } else if (set) {
-    RegStore::RemoveLastValue(*key);
-  }
-  // The message gives the reason, as the file messages give theirs: a full
-  // disk and a read-only one want different fixes.
-  if (impl_->open_failure.empty()) throw Exception(failed);
-  throw FailureWithReason("Failed to set data for '%s'", name, impl_->open_failure);
-} catch (const std::bad_alloc&) {
-  throw PosixError("Failed to set data for '%s'", name, ENOMEM);
-}
-
-const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }
-
-void Registry::CloseKey() { impl_->current.reset(); }
-
-// The removals change a copy of the store and save it whole, so that a
-// failed save leaves the store in memory as it is on disk.
 std::string Registry::Impl::WhyNotWritable() const {
   if (writable) return "";
   if (access == RegistryAccess::kRead) return "The registry is open for reading only";
   return unwritable;
 }
 
-std::string Registry::Impl::SaveChanged(RegStore changed) {
-  RegStore before = std::move(store);
-  store = std::move(changed);
-  if (Save()) return "";
-  store = std::move(before);
-  return open_failure;
-}
-
-// The messages of the removals, each with its reason after a colon.
-constexpr char kDeleteValueFailed[] = "Failed to delete data for '%s'";
-constexpr char kDeleteKeyFailed[] = "Cannot delete key %s";
-
-void Registry::Impl::Change(const char* failed, const std::string& subject,
-                            const std::function<void(RegStore&)>& change) {
-  const std::string why = WhyNotWritable();
+void Registry::Impl::ChangeOrThrow(const char* failed, const std::string& subject,
+                                   const std::function<void(RegStore&)>& change) {
+  std::string why = WhyNotWritable();
+  if (why.empty()) why = Change(change);
   if (!why.empty()) throw FailureWithReason(failed, subject, why);
-  RegStore changed = store;
-  change(changed);
-  const std::string not_saved = SaveChanged(std::move(changed));
-  if (!not_saved.empty()) throw FailureWithReason(failed, subject, not_saved);
 }
 
-void Registry::Impl::LoadToRemoveKey(const std::string& path) {
-  // A reader holds only the text, never the whole store to change.
-  if (access == RegistryAccess::kRead) {
-    throw FailureWithReason(kDeleteKeyFailed, path, WhyNotWritable());
+bool Registry::Impl::OpenOrCreate(const std::string& path) {
+  if (!writable) {
+    open_failure = unwritable;
+    return false;
   }
-  Load();
-}
-
-void Registry::DeleteValue(const std::string& name) try {
-  RegKey* key = impl_->current ? impl_->store.FindKey(*impl_->current) : nullptr;
-  if (key == nullptr) throw Exception(FormatMessage1(kDeleteValueFailed, name));
-  if (RegStore::FindValue(*key, name) == nullptr) return;
-  impl_->Change(kDeleteValueFailed, name, [this, &name](RegStore& changed) {
-    RegStore::RemoveValue(*changed.FindKey(*impl_->current), name);
-  });
-} catch (const std::bad_alloc&) {
-  throw PosixError(kDeleteValueFailed, name, ENOMEM);
-}
-
-void Registry::DeleteKeyTree(const std::string& path) try {
-  CloseKey();
-  impl_->LoadToRemoveKey(path);
-  if (impl_->store.FindKey(path) == nullptr && !impl_->store.HasSubKeys(path)) return;
-  impl_->Change(kDeleteKeyFailed, path,
-                [&path](RegStore& changed) { changed.RemoveKeyTree(path); });
-} catch (const std::bad_alloc&) {
-  throw PosixError(kDeleteKeyFailed, path, ENOMEM);
-}
-
-bool Registry::DeleteKeyIfEmpty(const std::string& path) try {
-  CloseKey();
-  impl_->LoadToRemoveKey(path);
-  const RegKey* key = impl_->store.FindKey(path);
-  if (key == nullptr || !key->values.empty() || impl_->store.HasSubKeys(path)) return false;
-  impl_->Change(kDeleteKeyFailed, path,
-                [&path](RegStore& changed) { changed.RemoveKeyTree(path); });
+  if (std::as_const(store).FindKey(path) == nullptr) {
+    // The system's registry holds no key deeper or with longer names.
+    open_failure = KeyPathFault(path);
+    if (open_failure.empty()) {
+      open_failure = Change([&path](RegStore& changed) { changed.CreateKey(path); });
+    }
+    if (!open_failure.empty()) return false;
+  }
+  current = path;
   return true;
-} catch (const std::bad_alloc&) {
-  throw PosixError(kDeleteKeyFailed, path, ENOMEM);
+}
+
+Registry::Registry(RegistryAccess access)
+    : impl_(OutOfMemoryAs(Thrown<std::unique_ptr<Impl>>("Cannot read registry store", ""),
+                          [access] { return std::make_unique<Impl>(access); })) {}
+
+Registry::~Registry() = default;
+
+bool Registry::OpenKey(const std::string& path, bool create) {
+  CloseKey();
+  impl_->open_failure.clear();
+  impl_->LoadKey(path);
+  if (create) {
+    // A key that cannot be created fails alone, as the system's registry
+    // fails it, so that the caller can go on with the others.
+    return OutOfMemoryAs(
+        [this](const std::string& why) {
+          impl_->current.reset();
+          impl_->open_failure = why;
+          return false;
+        },
+        [this, &path] { return impl_->OpenOrCreate(path); });
+  }
+  // A key that could not be looked up is no missing key.
+  return OutOfMemoryAs(Thrown<bool>("Cannot open key %s", path), [this, &path] {
+    if (std::as_const(impl_->store).FindKey(path) == nullptr) return false;
+    impl_->current = path;
+    return true;
+  });
+}
+
+std::string Registry::ReadString(const std::string& name) {
+  return OutOfMemoryAs(Thrown<std::string>("Failed to get data for '%s'", name), [this, &name] {
+    const RegKey* key = impl_->CurrentKey();
+    if (key == nullptr) throw Exception("Failed to get data for '" + name + "'");
+    const RegValue* value = RegStore::FindValue(*key, name);
+    // Data of no bytes reads as empty whatever its type, as the system's own
+    // registry gives it.
+    if (value == nullptr || value->data.empty()) return std::string();
+    if (value->type != kRegSz && value->type != kRegExpandSz) {
+      throw Exception("Invalid data type for '" + name + "'");
+    }
+    return value->data.substr(0, value->data.find('\0'));
+  });
+}
+
+// The message gives the reason, as the file messages give theirs: a full
+// disk and a read-only one want different fixes.
+void Registry::WriteString(const std::string& name, const std::string& text) {
+  OutOfMemoryAs(Thrown(kSetValueFailed, name), [this, &name, &text] {
+    if (!impl_->writable || impl_->CurrentKey() == nullptr) {
+      throw Exception(FormatMessage1(kSetValueFailed, name));
+    }
+    impl_->ChangeOrThrow(kSetValueFailed, name, [this, &name, &text](RegStore& changed) {
+      RegStore::SetValue(*changed.FindKey(*impl_->current), name, kRegSz, text + '\0');
+    });
+  });
+}
+
+const std::string& Registry::OpenKeyFailure() const { return impl_->open_failure; }
+
+void Registry::CloseKey() { impl_->current.reset(); }
+
+void Registry::DeleteValue(const std::string& name) {
+  OutOfMemoryAs(Thrown(kDeleteValueFailed, name), [this, &name] {
+    const RegKey* key = impl_->CurrentKey();
+    if (key == nullptr) throw Exception(FormatMessage1(kDeleteValueFailed, name));
+    if (RegStore::FindValue(*key, name) == nullptr) return;
+    impl_->ChangeOrThrow(kDeleteValueFailed, name, [this, &name](RegStore& changed) {
+      RegStore::RemoveValue(*changed.FindKey(*impl_->current), name);
+    });
+  });
+}
+
+// A reader holds only the text, never the whole store to change.
+void Registry::DeleteKeyTree(const std::string& path) {
+  OutOfMemoryAs(Thrown(kDeleteKeyFailed, path), [this, &path] {
+    CloseKey();
+    if (impl_->access == RegistryAccess::kRead) {
+      throw FailureWithReason(kDeleteKeyFailed, path, impl_->WhyNotWritable());
+    }
+    impl_->Load();
+    const RegStore& store = impl_->store;
+    if (store.FindKey(path) == nullptr && !store.HasSubKeys(path)) return;
+    impl_->ChangeOrThrow(kDeleteKeyFailed, path,
+                         [&path](RegStore& changed) { changed.RemoveKeyTree(path); });
+  });
+}
+
+bool Registry::DeleteKeyIfEmpty(const std::string& path) {
+  return OutOfMemoryAs(Thrown<bool>(kDeleteKeyFailed, path), [this, &path] {
+    CloseKey();
+    if (impl_->access == RegistryAccess::kRead) {
+      throw FailureWithReason(kDeleteKeyFailed, path, impl_->WhyNotWritable());
+    }
+    impl_->Load();
+    const RegStore& store = impl_->store;
+    const RegKey* key = store.FindKey(path);
+    if (key == nullptr || !key->values.empty() || store.HasSubKeys(path)) return false;
+    impl_->ChangeOrThrow(kDeleteKeyFailed, path,
+                         [&path](RegStore& changed) { changed.RemoveKeyTree(path); });
+    return true;
+  });
 }

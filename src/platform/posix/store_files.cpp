@@ -1,28 +1,17 @@
 #include "platform/posix/store_files.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// Tells what a file of mode `mode` is, when it is no regular file.
-std::string FileKind(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "an unknown kind of file";
-}
 
 // The user's login name, or the number when the system knows no name.
 std::string UserName(uid_t uid) {
@@ -51,7 +40,6 @@ std::string NearestExistingFolder(std::string folder) {
 
 }  // namespace
 
-// What the link at `path` leads to, one step, or "" when it is no link.
 std::string NextInLink(const std::string& path) {
   char target[PATH_MAX];
   const ssize_t n = readlink(path.c_str(), target, sizeof target);
@@ -69,12 +57,6 @@ bool MakeFolders(const std::string& folder) {
          (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string LinkTarget(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     std::string next = NextInLink(path);
@@ -82,38 +64,6 @@ std::string LinkTarget(std::string path) {
     path = std::move(next);
   }
   return path;
-}
-
-ScopedFd OpenRegularFile(const std::string& path, int flags, std::string& kind,
-                         struct stat* status) {
-  kind.clear();
-  ScopedFd fd(open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-  if (!fd.valid()) {
-    // A socket cannot be opened at all; `kind` says what it is rather than
-    // ENXIO.
-    struct stat st;
-    const int error = errno;
-    if (error == ENXIO && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
-      kind = FileKind(st.st_mode);
-    }
-    errno = error;
-    return fd;
-  }
-  struct stat own;
-  struct stat& st = status != nullptr ? *status : own;
-  if (fstat(fd.get(), &st) != 0) return ScopedFd();
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return ScopedFd();
-  }
-  if (!S_ISREG(st.st_mode)) {
-    kind = FileKind(st.st_mode);
-    return ScopedFd();
-  }
-  // The flag stays: reads and writes of a regular file never wait, with it or
-  // without it, and flock ignores it. Only the store's own code ever uses the
-  // descriptor.
-  return fd;
 }
 
 bool OursOrMissing(const std::string& path) {
@@ -156,20 +106,13 @@ std::string WhyNotOurStore(const std::string& folder, const std::string& store_p
   return "";
 }
 
-bool LockWithinWait(int fd, int operation) {
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    if (flock(fd, operation | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return false;
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec - start.tv_sec >= kLockWaitSeconds) {
-      errno = EWOULDBLOCK;
-      return false;
-    }
-    const timespec pause = {0, 20 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
+std::string StoreFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return std::string(config) + "/kovra";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    const passwd* user = getpwuid(getuid());
+    home = user != nullptr ? user->pw_dir : "/";
   }
+  return std::string(home) + "/.config/kovra";
 }

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,18 +70,53 @@ struct RegKey {
   NameIndex value_index;
 };
 
+// The keys and values of a store. A copy shares the keys with the store it
+// was copied from, and a key is copied only when one of the two changes it
+// (the non-const FindKey, CreateKey): a change made on a copy of a large
+// store costs the keys it changes, not the store. A store and its copies
+// belong to one thread.
 class RegStore {
+  using KeyPointer = std::shared_ptr<RegKey>;
+
  public:
-  // The key at `path` (a leading backslash is ignored), or nullptr.
+  // The keys in the order of the file.
+  class Keys {
+   public:
+    class Iterator {
+     public:
+      explicit Iterator(const KeyPointer* at) : at_(at) {}
+      const RegKey& operator*() const { return **at_; }
+      const RegKey* operator->() const { return at_->get(); }
+      Iterator& operator++() {
+        ++at_;
+        return *this;
+      }
+      bool operator==(const Iterator& other) const { return at_ == other.at_; }
+      bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+     private:
+      const KeyPointer* at_;
+    };
+    explicit Keys(const std::vector<KeyPointer>& keys) : keys_(&keys) {}
+    size_t size() const { return keys_->size(); }
+    bool empty() const { return keys_->empty(); }
+    const RegKey& operator[](size_t i) const { return *(*keys_)[i]; }
+    Iterator begin() const { return Iterator(keys_->data()); }
+    Iterator end() const { return Iterator(keys_->data() + keys_->size()); }
+
+   private:
+    const std::vector<KeyPointer>* keys_;
+  };
+
+  // The key at `path` (a leading backslash is ignored), or nullptr. The
+  // non-const form gives the key for changing, no longer shared with a copy.
+  const RegKey* FindKey(std::string_view path) const;
   RegKey* FindKey(std::string_view path);
   // The key at `path`, created with its missing parents.
   RegKey& CreateKey(std::string_view path);
+  static const RegValue* FindValue(const RegKey& key, std::string_view name);
   static RegValue* FindValue(RegKey& key, std::string_view name);
   static RegValue& SetValue(RegKey& key, std::string_view name, uint32_t type, std::string data);
-  // Takes back the latest additions: the keys after the first `count`, and
-  // a key's last value.
-  void RemoveKeysFrom(size_t count);
-  static void RemoveLastValue(RegKey& key);
   // Removes the key at `path` and every key below it; the number removed.
   size_t RemoveKeyTree(std::string_view path);
   // Whether a key lies below the key at `path`.
@@ -88,7 +124,7 @@ class RegStore {
   // Removes the value `name` of `key`; false when it has none.
   static bool RemoveValue(RegKey& key, std::string_view name);
 
-  const std::vector<RegKey>& keys() const { return keys_; }
+  Keys keys() const { return Keys(keys_); }
   // Room for about `keys` keys, so that a large store is read without
   // growing its index over and over.
   void Reserve(size_t keys);
@@ -97,10 +133,12 @@ class RegStore {
   const std::string& trailing_comments() const { return trailing_comments_; }
 
  private:
+  // The place of the key at the normal path `path`, or NameIndex::kNone.
+  size_t PlaceOf(std::string_view path) const;
   // Adds the key at `path`, a normal path that is not there yet.
   RegKey& AddKey(std::string_view path);
 
-  std::vector<RegKey> keys_;
+  std::vector<KeyPointer> keys_;
   NameIndex key_index_;  // of the keys' paths
   std::string trailing_comments_;
 };

@@ -1,5 +1,7 @@
 // This file writes the store as REGEDIT4 text, in the store's bytes.
-#include <cstdio>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/posix/regfile/regfile.h"
@@ -12,31 +14,39 @@ namespace {
 static_assert(kStoreHeader.text == RegEncoding::kSingleByte &&
               kStoreHeader.strings == RegEncoding::kSingleByte);
 
+// Whether a byte of a quoted name or string is written as an escape.
+constexpr auto kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (const unsigned char c : {'\\', '"', '\n', '\r', '\0'}) escaped[c] = true;
+  return escaped;
+}();
+
 // Appends a name or a plain string in quotes. It writes a line break or a
 // NUL, which only a name read from Wine's escapes can hold, as the same
-// escape.
+// escape. The runs between escapes are appended whole: byte by byte, the
+// format ran at a third of the speed.
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
+  for (size_t begin = 0;;) {
+    size_t end = begin;
+    while (end < text.size() && !kEscaped[static_cast<unsigned char>(text[end])]) ++end;
+    out.append(text, begin, end - begin);
+    if (end == text.size()) break;
+    out += '\\';
+    switch (text[end]) {
       case '\n':
-        out += "\\n";
+        out += 'n';
         break;
       case '\r':
-        out += "\\r";
+        out += 'r';
         break;
       case '\0':
-        out += "\\0";
+        out += '0';
         break;
       default:
-        out += c;
+        out += text[end];
     }
+    begin = end + 1;
   }
   out += '"';
 }
@@ -45,11 +55,25 @@ void AppendQuoted(std::string& out, std::string_view text) {
 // data ends in a NUL and holds no other NUL, carriage return or line feed.
 bool HasPlainStringForm(const RegValue& value) {
   if (value.type != kRegSz || value.data.empty() || value.data.back() != '\0') return false;
-  return value.data.find_first_of(std::string_view("\0\r\n", 3)) == value.data.size() - 1;
+  const std::string_view text(value.data.data(), value.data.size() - 1);
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return c == '\0' || c == '\r' || c == '\n'; });
+}
+
+constexpr char kDigits[] = "0123456789abcdef";
+
+// Appends `number` in lower-case hexadecimal, at least `width` digits.
+void AppendHex(std::string& out, uint32_t number, int width) {
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = kDigits[number & 15];
+    number >>= 4;
+  } while (number != 0 || n < width);
+  while (n > 0) out += digits[--n];
 }
 
 void AppendData(std::string& out, const RegValue& value) {
-  char buffer[16];
   if (HasPlainStringForm(value)) {
     AppendQuoted(out, std::string_view(value.data).substr(0, value.data.size() - 1));
     return;
@@ -57,17 +81,17 @@ void AppendData(std::string& out, const RegValue& value) {
   if (value.type == kRegDword && value.data.size() == 4) {
     uint32_t number = 0;
     for (int b = 3; b >= 0; --b) number = number << 8 | static_cast<unsigned char>(value.data[b]);
-    std::snprintf(buffer, sizeof buffer, "dword:%08x", number);
-    out += buffer;
+    out += "dword:";
+    AppendHex(out, number, 8);
     return;
   }
   if (value.type == kRegBinary) {
     out += "hex:";
   } else {
-    std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
-    out += buffer;
+    out += "hex(";
+    AppendHex(out, value.type, 1);
+    out += "):";
   }
-  static constexpr char kDigits[] = "0123456789abcdef";
   for (size_t i = 0; i < value.data.size(); ++i) {
     const auto byte = static_cast<unsigned char>(value.data[i]);
     if (i != 0) out += ',';
@@ -76,10 +100,28 @@ void AppendData(std::string& out, const RegValue& value) {
   }
 }
 
+// About the length of the text, a little over for strings and names with
+// escapes and under for a value in hex, so that the text of a large store
+// is written without growing it over and over.
+size_t LengthAbout(const RegStore& store) {
+  size_t length = 64 + store.trailing_comments().size();
+  for (const RegKey& key : store.keys()) {
+    length += key.comments.size() + key.path.size() + kRoot.size() + 5;
+    for (const RegValue& value : key.values) {
+      // cppcheck-suppress useStlAlgorithm ; a sum in a loop over keys reads plainer so
+      length += value.comments.size() + value.name.size() + 16 +
+                (value.type == kRegSz ? value.data.size() : 3 * value.data.size());
+    }
+  }
+  return length + length / 64;
+}
+
 }  // namespace
 
 std::string FormatRegFile(const RegStore& store) {
-  std::string out(kStoreHeader.line);
+  std::string out;
+  out.reserve(LengthAbout(store));
+  out += kStoreHeader.line;
   out += "\n";
   for (const RegKey& key : store.keys()) {
     if (key.path.empty() && key.values.empty() && key.comments.empty()) continue;

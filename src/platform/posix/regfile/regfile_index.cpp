@@ -22,15 +22,6 @@ void NameIndex::Add(std::string_view name) {
   slots_[FreeSlot(hash)] = static_cast<uint32_t>(hashes_.size());
 }
 
-void NameIndex::Truncate(size_t count) {
-  if (count >= hashes_.size()) return;
-  hashes_.resize(count);
-  std::fill(slots_.begin(), slots_.end(), 0);
-  for (size_t i = 0; i < hashes_.size(); ++i) {
-    slots_[FreeSlot(hashes_[i])] = static_cast<uint32_t>(i + 1);
-  }
-}
-
 void NameIndex::Clear() {
   hashes_.clear();
   slots_.clear();

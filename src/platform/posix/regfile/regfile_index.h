@@ -15,8 +15,8 @@
 size_t NameHash(std::string_view name);
 
 // An index of the names in a list that its owner keeps. The owner adds each
-// name to the end of its list and then to the index, and takes names back
-// from the end only. The index keeps each name's hash and an open-addressing
+// name to the end of its list and then to the index, and drops them all at
+// once only. The index keeps each name's hash and an open-addressing
 // table of 1 + a name's place in the list (0 for a free slot), a power of two
 // long and at most half full.
 class NameIndex {
@@ -48,8 +48,6 @@ class NameIndex {
   // Adds `name`, which is not in the index yet, at place size(). Out of
   // memory, it throws and leaves the index as it was.
   void Add(std::string_view name);
-  // Keeps the first `count` names and drops the others; allocates nothing.
-  void Truncate(size_t count);
   // Drops every name; allocates nothing.
   void Clear();
 

@@ -35,10 +35,22 @@ void RegStore::Reserve(size_t keys) {
   key_index_.Reserve(keys);
 }
 
+size_t RegStore::PlaceOf(std::string_view path) const {
+  return key_index_.Find(path, [this](size_t i) -> std::string_view { return keys_[i]->path; });
+}
+
+const RegKey* RegStore::FindKey(std::string_view path) const {
+  const size_t place = PlaceOf(NormalKeyPath(path));
+  return place == NameIndex::kNone ? nullptr : keys_[place].get();
+}
+
 RegKey* RegStore::FindKey(std::string_view path) {
-  const size_t place = key_index_.Find(
-      NormalKeyPath(path), [this](size_t i) -> std::string_view { return keys_[i].path; });
-  return place == NameIndex::kNone ? nullptr : &keys_[place];
+  const size_t place = PlaceOf(NormalKeyPath(path));
+  if (place == NameIndex::kNone) return nullptr;
+  KeyPointer& key = keys_[place];
+  // Out of memory the key stays shared, as it was.
+  if (key.use_count() > 1) key = std::make_shared<RegKey>(*key);
+  return key.get();
 }
 
 RegKey& RegStore::CreateKey(std::string_view path) {
@@ -53,7 +65,7 @@ RegKey& RegStore::CreateKey(std::string_view path) {
     const size_t slash = path.rfind('\\', missing.back() - 1);
     if (slash == std::string_view::npos) break;
     const std::string_view parent = NormalKeyPath(path.substr(0, slash));
-    if (FindKey(parent) != nullptr) break;
+    if (PlaceOf(parent) != NameIndex::kNone) break;
     missing.push_back(parent.size());
   }
   for (size_t i = missing.size() - 1; i > 0; --i) AddKey(path.substr(0, missing[i]));
@@ -62,26 +74,30 @@ RegKey& RegStore::CreateKey(std::string_view path) {
 
 RegKey& RegStore::AddKey(std::string_view path) {
   // Out of memory at any step leaves the keys and their index as they were.
-  keys_.push_back(RegKey{std::string(path), {}, {}, {}});
+  keys_.push_back(std::make_shared<RegKey>(RegKey{std::string(path), {}, {}, {}}));
   try {
-    key_index_.Add(keys_.back().path);
+    key_index_.Add(keys_.back()->path);
   } catch (...) {
     keys_.pop_back();
     throw;
   }
-  return keys_.back();
+  return *keys_.back();
 }
 
-RegValue* RegStore::FindValue(RegKey& key, std::string_view name) {
+const RegValue* RegStore::FindValue(const RegKey& key, std::string_view name) {
   if (!key.value_index.empty()) {
     const size_t place = key.value_index.Find(
         name, [&key](size_t i) -> std::string_view { return key.values[i].name; });
     return place == NameIndex::kNone ? nullptr : &key.values[place];
   }
-  for (RegValue& value : key.values) {
+  for (const RegValue& value : key.values) {
     if (EqualsIgnoreCase(value.name, name)) return &value;
   }
   return nullptr;
+}
+
+RegValue* RegStore::FindValue(RegKey& key, std::string_view name) {
+  return const_cast<RegValue*>(FindValue(std::as_const(key), name));
 }
 
 RegValue& RegStore::SetValue(RegKey& key, std::string_view name, uint32_t type, std::string data) {
@@ -108,18 +124,6 @@ RegValue& RegStore::SetValue(RegKey& key, std::string_view name, uint32_t type, 
   return key.values.back();
 }
 
-void RegStore::RemoveKeysFrom(size_t count) {
-  if (count >= keys_.size()) return;
-  keys_.resize(count);
-  key_index_.Truncate(count);
-}
-
-void RegStore::RemoveLastValue(RegKey& key) {
-  if (key.values.empty()) return;
-  key.values.pop_back();
-  key.value_index.Truncate(key.values.size());
-}
-
 namespace {
 
 // Whether `key_path` is `path` or a key below it, both normal paths.
@@ -134,8 +138,9 @@ bool IsInTree(std::string_view key_path, std::string_view path) {
 
 size_t RegStore::RemoveKeyTree(std::string_view path) {
   path = NormalKeyPath(path);
-  const auto removed_from = std::remove_if(
-      keys_.begin(), keys_.end(), [path](const RegKey& key) { return IsInTree(key.path, path); });
+  const auto removed_from =
+      std::remove_if(keys_.begin(), keys_.end(),
+                     [path](const KeyPointer& key) { return IsInTree(key->path, path); });
   const size_t removed = static_cast<size_t>(keys_.end() - removed_from);
   if (removed == 0) return 0;
   keys_.erase(removed_from, keys_.end());
@@ -143,14 +148,14 @@ size_t RegStore::RemoveKeyTree(std::string_view path) {
   // memory it throws; the callers work on a copy of the store.
   key_index_.Clear();
   key_index_.Reserve(keys_.size());
-  for (const RegKey& key : keys_) key_index_.Add(key.path);
+  for (const KeyPointer& key : keys_) key_index_.Add(key->path);
   return removed;
 }
 
 bool RegStore::HasSubKeys(std::string_view path) const {
   path = NormalKeyPath(path);
-  return std::any_of(keys_.begin(), keys_.end(), [path](const RegKey& key) {
-    return key.path.size() > path.size() && IsInTree(key.path, path);
+  return std::any_of(keys_.begin(), keys_.end(), [path](const KeyPointer& key) {
+    return key->path.size() > path.size() && IsInTree(key->path, path);
   });
 }
 
