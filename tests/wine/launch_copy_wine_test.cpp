@@ -180,8 +180,8 @@ TEST_F(WineLaunchCopy, AConfigurationThroughAPipeIsReadToItsEnd) {
       "[Client]\r\nbin=%ProgramFiles%\\Navision\\Axapta Client\\Bin\r\n"
       "log=%programfiles%\\Navision\\Axapta Client\\Log\r\n-aos=x\r\n";
   const std::string folder = WindowsPath(At("Axapta/"));
-  const std::string rewritten = "[Client]\r\nbin=" + folder + "\\Bin\r\nlog=" + folder +
-                                "\\Log\r\n-aos=x\r\n";
+  const std::string rewritten =
+      "[Client]\r\nbin=" + folder + "\\Bin\r\nlog=" + folder + "\\Log\r\n-aos=x\r\n";
   WriteFileBytes(At("served.kovra"), text);
   const struct {
     const char* label;
@@ -208,8 +208,8 @@ TEST_F(WineLaunchCopy, AConfigurationThroughAPipeIsReadToItsEnd) {
       EXPECT_FALSE(fs::exists(copy));
       continue;
     }
-    ASSERT_TRUE(WaitForFile(client_ + ".record", 20)) << "the client was not started: "
-                                                      << BoxText();
+    ASSERT_TRUE(WaitForFile(client_ + ".record", 20))
+        << "the client was not started: " << BoxText();
     const Finished served = writer.Wait();
     EXPECT_EQ(served.exit_code, 0) << served.output;
     EXPECT_EQ(ReadFileBytes(client_ + ".copy"), rewritten);

@@ -49,8 +49,7 @@ int main(int argc, char** argv) {
   }
   // The program opens the pipe before it reads; a program that never does
   // leaves this wait to the test's time limit.
-  if (!ConnectNamedPipe(pipe, /*lpOverlapped=*/nullptr) &&
-      GetLastError() != ERROR_PIPE_CONNECTED) {
+  if (!ConnectNamedPipe(pipe, /*lpOverlapped=*/nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
     std::printf("ConnectNamedPipe failed: %lu\n", GetLastError());
     return 126;
   }
