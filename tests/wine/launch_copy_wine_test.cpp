@@ -165,3 +165,55 @@ TEST_F(WineLaunchCopy, AFileThatShrinksWhileItIsReadFails) {
   EXPECT_FALSE(fs::exists(client_ + ".record")) << "the client was started";
   fs::remove(config);
 }
+
+// A configuration that a program hands over through a named pipe, a few bytes
+// at a time (the placeholder split across pieces). When the writer cuts the
+// pipe off, the read fails with the system's reason, no copy is left and no
+// client starts. When it closes its end instead, the launch reads the pipe to
+// that end: the copy holds the whole rewritten text and the client starts
+// with it.
+TEST_F(WineLaunchCopy, AConfigurationThroughAPipeIsReadToItsEnd) {
+  const std::string temp = At("temp");
+  fs::create_directories(temp);
+  const UserTmp tmp(WindowsPath(temp));
+  const std::string text =
+      "[Client]\r\nbin=%ProgramFiles%\\Navision\\Axapta Client\\Bin\r\n"
+      "log=%programfiles%\\Navision\\Axapta Client\\Log\r\n-aos=x\r\n";
+  const std::string folder = WindowsPath(At("Axapta/"));
+  const std::string rewritten =
+      "[Client]\r\nbin=" + folder + "\\Bin\r\nlog=" + folder + "\\Log\r\n-aos=x\r\n";
+  WriteFileBytes(At("served.kovra"), text);
+  const struct {
+    const char* label;
+    const char* pipe;
+    bool cut;
+  } cases[] = {
+      {"cut off by its writer", "kovra-cut.kovra", true},
+      {"closed by its writer", "kovra-closed.kovra", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(client_ + ".record");
+    std::vector<std::string> arguments{WINE_PIPE_WRITER, c.pipe, "7",
+                                       WindowsPath(At("served.kovra")),
+                                       WindowsPath(KOVRA_WINDOWS_EXE)};
+    if (c.cut) arguments.push_back("--disconnect");
+    Started writer = StartWine(arguments);
+    const std::string copy = temp + "/AxaptaStart." + c.pipe;
+    if (c.cut) {
+      EXPECT_EQ(BoxText(), "Fejl - StartAxapta\r\nCannot read file \\\\.\\pipe\\" +
+                               std::string(c.pipe) + ": Pipe not connected.");
+      EXPECT_EQ(writer.Wait().exit_code, 1);
+      EXPECT_FALSE(fs::exists(client_ + ".record")) << "the client was started";
+      EXPECT_FALSE(fs::exists(copy));
+      continue;
+    }
+    ASSERT_TRUE(WaitForFile(client_ + ".record", 20))
+        << "the client was not started: " << BoxText();
+    const Finished served = writer.Wait();
+    EXPECT_EQ(served.exit_code, 0) << served.output;
+    EXPECT_EQ(ReadFileBytes(client_ + ".copy"), rewritten);
+    EXPECT_EQ(ReadFileBytes(copy), rewritten);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 1);
+}

@@ -205,8 +205,11 @@ class MsiTest : public testing::Test {
     std::filesystem::remove_all(UnixPath(kToolsDir));
   }
 
+  // `msi` is a Unix path; msiexec gets its Windows path, since Wine's
+  // msiexec takes a Unix path's folder twice for the package's source
+  // folder, which a rollback that puts files back reads from.
   Finished Install(const std::string& msi, const std::vector<std::string>& properties = {}) {
-    std::vector<std::string> arguments{"/i", msi};
+    std::vector<std::string> arguments{"/i", WindowsPath(msi)};
     arguments.insert(arguments.end(), properties.begin(), properties.end());
     return Msiexec(arguments, folder_ + "/install-" + std::to_string(++runs_) + ".log");
   }

@@ -99,6 +99,15 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
+std::string WithoutBoxBreaks(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if ((text[i] == '\\' || text[i] == '/') && text.compare(i + 1, 2, "\r\n") == 0) i += 2;
+  }
+  return out;
+}
+
 Started::Started(Started&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)), output_file_(std::move(other.output_file_)) {}
 
@@ -181,7 +190,7 @@ std::string BoxText() {
       const size_t bounds_end = box.output.find(' ', line + marker.size());
       const size_t tab_end = box.output.find(' ', bounds_end + 1);
       if (bounds_end < end && tab_end < end) {
-        return Unescaped(box.output.substr(tab_end + 1, end - tab_end - 1));
+        return WithoutBoxBreaks(Unescaped(box.output.substr(tab_end + 1, end - tab_end - 1)));
       }
     }
     line = end + 1;

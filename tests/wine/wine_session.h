@@ -67,12 +67,17 @@ Started StartKovraConfig(const std::vector<std::string>& arguments);
 Finished Robot(const std::string& caption, const std::vector<std::string>& commands);
 // A text of the robot's output as it was: \\ is \, \r is CR, \n is LF.
 std::string Unescaped(const std::string& text);
+// A box's text as the program gave it: the box breaks a path wider than it
+// takes after a separator (a CR LF after '\\' or '/'), so the same message
+// is broken or not by where the tree is checked out; those breaks are
+// removed, every other line break stays.
+std::string WithoutBoxBreaks(const std::string& text);
 
 // The caption of the program's boxes: its application title.
 inline constexpr char kBoxCaption[] = "Kovra_config";
-// The text of the program's next box. The robot reads it, presses OK and
-// waits for the box to go. "<no box>" or "<no text>" and the robot's output
-// when no box came or it holds no text.
+// The text of the program's next box, WithoutBoxBreaks. The robot reads it,
+// presses OK and waits for the box to go. "<no box>" or "<no text>" and the
+// robot's output when no box came or it holds no text.
 std::string BoxText();
 
 // The registry: a REGEDIT4 text imported with Wine's reg; a value's data as

@@ -188,7 +188,7 @@ TEST_F(WineTest, ALaunchThatCannotReadItsFileShowsTheErrorBox) {
     std::string text = "<none>";
     for (const Control& c : Controls(robot.output)) {
       if (c.window_class == "Button") buttons.push_back(c.text);
-      if (c.window_class == "Static" && c.id == "65535") text = c.text;
+      if (c.window_class == "Static" && c.id == "65535") text = WithoutBoxBreaks(c.text);
     }
     EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot open file " + argument + ": " + why);
     EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
@@ -221,7 +221,7 @@ TEST_F(WineTest, ALaunchCopyThatCannotBeMadeSaysWhy) {
     ASSERT_EQ(box.exit_code, 0) << box.output;
     std::string text = "<none>";
     for (const Control& control : Controls(box.output)) {
-      if (control.id == "65535") text = control.text;
+      if (control.id == "65535") text = WithoutBoxBreaks(control.text);
     }
     EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot create file " + c.temp +
                         "\\AxaptaStart.P.kovra: " + c.why);
@@ -238,7 +238,7 @@ TEST_F(WineTest, ANonStringClientPathIsReportedAndTheFieldStaysEmpty) {
   ASSERT_EQ(box.exit_code, 0) << box.output;
   std::string text = "<none>";
   for (const Control& c : Controls(box.output)) {
-    if (c.id == "65535") text = c.text;
+    if (c.id == "65535") text = WithoutBoxBreaks(c.text);
   }
   EXPECT_EQ(text, "Fejl - GetAxaptaSti\r\nInvalid data type for 'ax32.exe'");
 
@@ -435,7 +435,7 @@ TEST_F(WineTest, AMissingClientStartsNoDecoy) {
     ASSERT_EQ(robot.exit_code, 0) << robot.output;
     std::string text = "<none>";
     for (const Control& c : Controls(robot.output)) {
-      if (c.window_class == "Static" && c.id == "65535") text = c.text;
+      if (c.window_class == "Static" && c.id == "65535") text = WithoutBoxBreaks(c.text);
     }
     EXPECT_EQ(text, "Fejl - StartAxapta\r\nCannot find program " + stored +
                         "\r\nV\xC3\xA6lg ax32.exe i KOVRA Konfiguration (Start-menuen)");

@@ -56,12 +56,15 @@ InputFile::~InputFile() = default;
 
 // A file that ends before its size at open was cut while it was read (by a
 // program that held it open before, or on a network share): a copy of it
-// would be a fragment.
+// would be a fragment. A pipe whose writer has closed its end fails the read
+// with ERROR_BROKEN_PIPE once all it held is read: that is its end.
 size_t InputFile::Read(char* buffer, size_t size) {
   DWORD read = 0;
   const DWORD wanted = static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk);
   if (!ReadFile(impl_->handle.get(), buffer, wanted, &read, /*lpOverlapped=*/nullptr)) {
-    throw Exception(FormatMessage1("Cannot read file %s", impl_->name));
+    const DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE) return 0;
+    throw WindowsError("Cannot read file %s", impl_->name, error);
   }
   impl_->read += read;
   if (read == 0 && wanted != 0 && impl_->read < impl_->size_at_open) {
