@@ -18,6 +18,8 @@
 #include <iterator>
 #include <string>
 
+#include "child_exit.h"
+
 int main(int argc, char** argv) {
   const bool disconnect = argc == 6 && std::strcmp(argv[5], "--disconnect") == 0;
   if (argc != 5 && !disconnect) return 125;
@@ -69,12 +71,5 @@ int main(int argc, char** argv) {
   FlushFileBuffers(pipe);
   if (disconnect) DisconnectNamedPipe(pipe);
   CloseHandle(pipe);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  std::fflush(stdout);
-  std::printf("exit %lu\n", code);
-  return static_cast<int>(code);
+  return EndWithTheChildsCode(process);
 }

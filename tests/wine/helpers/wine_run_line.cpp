@@ -20,6 +20,8 @@
 #include <iterator>
 #include <string>
 
+#include "child_exit.h"
+
 int main(int argc, char** argv) {
   const char* how = argc == 3 ? argv[1] : "";
   const bool handles = argc == 2;
@@ -47,12 +49,5 @@ int main(int argc, char** argv) {
     std::printf("start failed: %lu\n", GetLastError());
     return 126;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  std::fflush(stdout);
-  std::printf("exit %lu\n", code);
-  return static_cast<int>(code);
+  return EndWithTheChildsCode(process);
 }
